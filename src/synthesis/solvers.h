@@ -1,0 +1,51 @@
+#pragma once
+// The four synthesis solvers. Each works on the converted terminations of the state
+// (inputImmittance: Ri, Xi, Mi, Gi, Bi; loadImmittance: RL, XL, ML, GL, BL), sets synthCircuit
+// and solutionCount, and leaves its solution in Zo and bo for the result screen and a later
+// analysis. The prompts that come before them belong to the dialogue.
+
+#include <string_view>
+
+#include "model/design_state.h"
+
+namespace mivok::synthesis {
+
+using model::DesignState;
+using model::int16;
+using model::real;
+
+// What a result screen with a stub shows, besides the state's Zo and bo.
+struct StubScreen {
+    real stubSusceptance = 0;  // the susceptance the stub must provide, S
+    int16 messageIndex = 1;    // the foot message, 1..4
+    bool withDescription = true;  // false: the first screen of circuit 31 without a solution
+};
+
+inline constexpr std::string_view loadStubDescription = "Load susceptance tuned out by stub";
+inline constexpr std::string_view shortestLineDescription = "Line length bo minimized by stub";
+inline constexpr std::string_view inputStubDescription = "Line bo transforms real load comp. -> G1";
+inline constexpr int16 loadEndStubX = 130;
+inline constexpr int16 inputEndStubX = 50;
+
+// Circuit 10: one cascade line from the load to the input.
+void solveCascadeLine(DesignState& state);
+
+// Circuit 21, after Zs has been asked: the stub tunes out the load's susceptance. Returns the
+// screen (stub susceptance -BL, message 1).
+StubScreen solveLoadStub(DesignState& state);
+
+// Circuit 22: Zomin, Zomax as answered, each exact 0 replaced by its default (15, 150).
+void applyZoLimitDefaults(DesignState& state);
+// Circuit 22, after the limits: the sweep of 68 trial susceptances for the shortest line below
+// the starting length bo. Sets stubB. Returns the screen (message 1).
+StubScreen searchShortestLine(DesignState& state);
+
+// Circuit 31, after Zo has been asked: the line brings the conductance to Gi, a stub at the
+// input completes the match. Keeps its result in state.dialogue.circuit31 for the larger-bo
+// screen. Returns the first screen.
+StubScreen solveInputStub(DesignState& state);
+// Circuit 32, the larger-bo screen of circuit 31, from what circuit 31 kept. Returns the screen
+// (message 4).
+StubScreen showLargerBoSolution(DesignState& state);
+
+}  // namespace mivok::synthesis
