@@ -76,6 +76,9 @@ public:
 private:
     ReadOutcome readLine(const Layout& layout, std::initializer_list<Target> targets, bool resume);
     void reportError(int code);
+    void showRecord(std::string_view record);  // the advance rule, then the shown characters
+    void advance();                            // a new line on the Screen and to the listener
+    void endLine();                            // ends the current line: a fresh line follows
 
     video::Screen& screen_;
     LineSource& source_;

@@ -24,6 +24,9 @@ enum class DescriptorKind {
     recordEnd,  // "/"
 };
 
+// A, Aw, Iw and Fw.d take an item (or fill a target); the others do not.
+bool isDataDescriptor(DescriptorKind kind);
+
 struct Descriptor {
     DescriptorKind kind = DescriptorKind::blanks;
     int width = 0;

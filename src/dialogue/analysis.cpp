@@ -1,0 +1,220 @@
+// The analysis dialogue: which transformer, what to compute, its parameters and the one
+// termination the computation needs; then the result lines.
+
+#include "console/layout.h"
+#include "dialogue/steps.h"
+#include "graphics/drawings.h"
+#include "model/analysis.h"
+#include "model/line.h"
+
+namespace mivok::dialogue {
+
+using console::Layout;
+using console::ReadOutcome;
+using model::int16;
+
+namespace {
+
+// The stub kind is the units digit with the sign of the circuit number (0 open, else shorted).
+int16 stubKindOf(int16 circuit) { return static_cast<int16>(circuit % 10); }
+
+}  // namespace
+
+Station Steps::analysisStart() {
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout integers("(2I4)");
+    auto& d = state_.dialogue;
+    if (d.solutionCount == 0) {
+        // Nothing to reuse: no synthesis solution since the last frequency entry.
+        d.newParameters = 1;
+        return Station::transformerChoice;
+    }
+    console_.write(prompt, {"Use last transformer parameters (RET) or enter new (1)  ?"});
+    const ReadOutcome outcome = console_.read(integers, {&d.newParameters});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::analysisStart);
+    }
+    return Station::transformerChoice;
+}
+
+Station Steps::transformerChoice() {
+    // Only 0 reuses the transformer without the catalogue; 2 and the like show the catalogue
+    // but still echo the last parameters (see circuitScreen).
+    return state_.dialogue.newParameters == 0 ? Station::lastParameters : Station::catalogue;
+}
+
+Station Steps::catalogue() {
+    graphics::drawCatalogue(screen_);
+    screen_.setCursor(0, 0);
+    return Station::circuitNumber;
+}
+
+Station Steps::circuitNumber() {
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout integers("(2I4)");
+    auto& d = state_.dialogue;
+    console_.write(prompt, {"Circuit # ="});
+    // A bad answer asks again where the cursor now stands, without drawing the catalogue anew.
+    const ReadOutcome outcome = console_.read(integers, {&d.analysisCircuit});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::circuitNumber);
+    }
+    screen_.setVideoMode(3);
+    // Any number is taken: its tens give the class, its units the stub kind.
+    d.stubKind = stubKindOf(d.analysisCircuit);
+    return Station::computeStep;
+}
+
+Station Steps::lastParameters() {
+    auto& d = state_.dialogue;
+    if (d.synthCircuit <= 10) {
+        d.analysisCircuit = 10;
+        d.stubKind = stubKindOf(d.analysisCircuit);
+        return Station::computeStep;
+    }
+    return Station::stubQuestion;
+}
+
+Station Steps::stubQuestion() {
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout integers("(2I4)");
+    auto& d = state_.dialogue;
+    console_.write(prompt, {"Utilize open (RET) or shorted (5) stub ?"});
+    const ReadOutcome outcome = console_.read(integers, {&d.stubKind});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::stubQuestion);
+    }
+    if (d.stubKind != 0 && d.stubKind != 5) {
+        return Station::stubQuestion;
+    }
+    // Synthesis circuits 21 and 22 become 20 or 25, circuits 31 and 32 become 30 or 35.
+    d.analysisCircuit = static_cast<int16>((d.synthCircuit / 10) * 10 + d.stubKind);
+    d.stubKind = stubKindOf(d.analysisCircuit);
+    return Station::computeStep;
+}
+
+Station Steps::computeStep() {
+    static const Layout lines("(1X,A)");
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout integers("(2I4)");
+    auto& d = state_.dialogue;
+    console_.write(lines, {" ", "Compute: input impedance for given load (1)",
+                           "         load from measured input impedance (2)",
+                           "         source impedance seen by load for given generator (3)"});
+    console_.write(prompt, {"         or set of S-parameters (4) ?"});
+    const ReadOutcome outcome = console_.read(integers, {&d.analysisMode});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::computeStep);
+    }
+    if (d.analysisMode == 0) {
+        return Station::computeStep;
+    }
+    d.circuitClass = static_cast<int16>(d.analysisCircuit / 10);
+    return d.analysisMode == 3 ? Station::generatorFormat : Station::circuitScreen;
+}
+
+Station Steps::generatorFormat() {
+    static const Layout prompt(R"((6X,A,1X\))");
+    static const Layout integers("(2I4)");
+    writeFormatTable();
+    console_.write(prompt, {"Format of generator source impedance ="});
+    // Asked once: a bad answer here ends the run with the error report.
+    if (console_.readNoResume(integers, {&state_.dialogue.generatorFormat}) !=
+        ReadOutcome::accepted) {
+        return Station::end;
+    }
+    return Station::circuitScreen;
+}
+
+Station Steps::circuitScreen() {
+    static const Layout header(R"((' Circuit',I3/' f=',F6.3,' GHz'/))");
+    const auto& d = state_.dialogue;
+    screen_.setVideoMode(4);
+    console_.write(header, {d.analysisCircuit, state_.frequency.frequencyGHz});
+    graphics::drawAnalysisCircuit(screen_, d.analysisCircuit, d.circuitClass, d.analysisMode);
+    // The header was written since the last answer, so the next line shows on row 11, below
+    // the picture.
+    screen_.setCursor(0, 14);
+    return d.newParameters == 1 ? Station::parameterEntry : Station::echo;
+}
+
+Station Steps::parameterEntry() {
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout reals("(2F10.0)");
+    auto& tr = state_.transformer;
+    console_.write(prompt, {"Zo/Ohm, bo/deg ="});
+    const ReadOutcome outcome = console_.read(reals, {&tr.Zo, &tr.bo});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::parameterEntry);
+    }
+    return state_.dialogue.analysisCircuit == 10 ? Station::terminationStep : Station::stubEntry;
+}
+
+Station Steps::stubEntry() {
+    static const Layout prompt(R"((1X,A,1X\))");
+    static const Layout reals("(2F10.0)");
+    auto& d = state_.dialogue;
+    auto& tr = state_.transformer;
+    console_.write(prompt, {"Zs/Ohm, bs/deg ="});
+    const ReadOutcome outcome = console_.read(reals, {&d.Zs, &d.bsInUse});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::stubEntry);
+    }
+    // The entered length becomes the last length of its stub kind. A negative circuit number
+    // gives a negative kind that names neither kind, and the length is kept nowhere; the
+    // computation below still uses it, as a shorted stub.
+    if (d.stubKind >= 5 && d.stubKind <= 9) {
+        tr.bsShorted = d.bsInUse;
+    } else if (d.stubKind >= 0 && d.stubKind <= 4) {
+        tr.bsOpen = d.bsInUse;
+    }
+    d.stubB = model::stubSusceptance(d.Zs, d.bsInUse, d.stubKind);
+    return Station::terminationStep;
+}
+
+Station Steps::echo() {
+    static const Layout lineEcho("(1X,'Zo=',F5.1,' Ohm',5X,'bo=',F5.1,' deg')");
+    static const Layout stubEcho("(1X,'Zs=',F5.1,' Ohm',5X,'bs=',F5.1,' deg')");
+    auto& d = state_.dialogue;
+    const auto& tr = state_.transformer;
+    console_.write(lineEcho, {tr.Zo, tr.bo});
+    if (d.analysisCircuit == 10) {
+        return Station::terminationStep;
+    }
+    d.bsInUse = d.stubKind == 5 ? tr.bsShorted : tr.bsOpen;
+    console_.write(stubEcho, {d.Zs, d.bsInUse});
+    d.stubB = model::stubSusceptance(d.Zs, d.bsInUse, d.stubKind);
+    return Station::terminationStep;
+}
+
+Station Steps::terminationStep() {
+    static const Layout line("(1X,A)");
+    console_.write(line, {" "});
+    return Station::terminationPrompt;
+}
+
+Station Steps::terminationPrompt() {
+    static const Layout reals("(2F10.0)");
+    auto& d = state_.dialogue;
+    const auto& t = state_.terminations;
+    switch (d.analysisMode) {
+    case 1: writeTerminationPrompt("Load ", t.loadFormat); break;
+    case 2: writeTerminationPrompt("Inp.", t.inputFormat); break;
+    case 3: writeTerminationPrompt("Gen.", d.generatorFormat); break;
+    default: return Station::results;  // the S-parameters need no termination
+    }
+    // Values are taken as typed; a termination the computation cannot use shows as asterisks.
+    const ReadOutcome outcome =
+        console_.read(reals, {&d.analysisValues[0], &d.analysisValues[1]});
+    if (outcome != ReadOutcome::accepted) {
+        return notAccepted(outcome, Station::terminationPrompt);
+    }
+    return Station::results;
+}
+
+Station Steps::results() {
+    model::showAnalysisResult(console_, state_);
+    return Station::continuePause;
+}
+
+}  // namespace mivok::dialogue

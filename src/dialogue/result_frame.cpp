@@ -1,0 +1,83 @@
+#include "dialogue/result_frame.h"
+
+#include <array>
+
+#include "console/layout.h"
+#include "synthesis/result_drawing.h"
+
+namespace mivok::dialogue {
+
+using console::Layout;
+using console::ReadOutcome;
+using model::int16;
+
+std::string_view resultMessage(int16 messageIndex) {
+    // Blanks belong to the texts: each fills 39 columns, the last but one of the graphics line.
+    static constexpr std::array<std::string_view, 4> messages{
+        "     To continue hit RET               ",
+        "Unique solution.  RET to continue      ",
+        "Solution for smaller bo. RET to contin.",
+        "Solution for larger bo. RET to contin. ",
+    };
+    if (messageIndex < 1 || messageIndex > 4) {
+        return messages[0];
+    }
+    return messages[static_cast<std::size_t>(messageIndex - 1)];
+}
+
+void showResultHeader(console::Console& console, video::Screen& screen,
+                      const model::DesignState& state, const int16& circuit) {
+    static const Layout header(
+        "(' Input ',A8,'=',F6.1,3X,A8,'=',F6.1/' Load  ',A8,'=',     F6.1,3X,A8,'=',F6.1"
+        "//6X,'Circuit',I3,9X,'f=',F6.3,' GHz')");
+    const auto& t = state.terminations;
+    const auto& labels = state.formatLabels;
+    screen.setVideoMode(4);
+    console.write(header, {labels.label(t.inputFormat, 1), t.inputValues[0],
+                           labels.label(t.inputFormat, 2), t.inputValues[1],
+                           labels.label(t.loadFormat, 1), t.loadValues[0],
+                           labels.label(t.loadFormat, 2), t.loadValues[1], circuit,
+                           state.frequency.frequencyGHz});
+}
+
+ReadOutcome askSynthesisNext(console::Console& console, video::Screen& screen,
+                             const int16& messageIndex, int16& answer) {
+    static const Layout message(R"((1X,A39\))");
+    static const Layout menuLine("(6X,A)");
+    static const Layout menuPrompt(R"((6X,A,1X\))");
+    static const Layout integers("(2I4)");
+
+    // Lines were written since the last answer, so the message lands one row lower: row 24.
+    screen.setCursor(0, 1);
+    console.write(message, {resultMessage(messageIndex)});
+    // This answer only ends the viewing of the screen; the menu answer below replaces it.
+    if (console.readNoResume(integers, {&answer}) == ReadOutcome::ended) {
+        return ReadOutcome::ended;
+    }
+    screen.setVideoMode(3);
+    if (messageIndex == 1 || messageIndex == 3) {
+        console.write(menuLine, {"next circuit (RET)"});
+    }
+    console.write(menuLine, {"new terminations (1)", "transformer analysis (2)"});
+    if (messageIndex == 4) {
+        console.write(menuLine, {"review synthesis (3)"});
+    }
+    console.write(menuLine, {"start fresh (4)"});
+    console.write(menuPrompt, {"or quit (5) ? ="});
+    return console.readNoResume(integers, {&answer});
+}
+
+ReadOutcome presentSynthesisResult(console::Console& console, video::Screen& screen,
+                                   model::DesignState& state, std::string_view description,
+                                   const synthesis::StubScreen& result, const int16& stubX) {
+    static const Layout line("(1X,A)");
+    showResultHeader(console, screen, state, state.dialogue.synthCircuit);
+    if (result.withDescription) {
+        console.write(line, {" ", description});
+    }
+    synthesis::drawSynthesisResult(console, screen, state, state.dialogue.solutionCount,
+                                   result.stubSusceptance, state.dialogue.Zs, stubX);
+    return askSynthesisNext(console, screen, result.messageIndex, state.dialogue.menuAnswer);
+}
+
+}  // namespace mivok::dialogue
