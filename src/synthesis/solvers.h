@@ -5,6 +5,7 @@
 // analysis. The prompts that come before them belong to the dialogue.
 
 #include <string_view>
+#include <vector>
 
 #include "model/design_state.h"
 
@@ -39,6 +40,27 @@ void applyZoLimitDefaults(DesignState& state);
 // Circuit 22, after the limits: the sweep of 68 trial susceptances for the shortest line below
 // the starting length bo. Sets stubB. Returns the screen (message 1).
 StubScreen searchShortestLine(DesignState& state);
+
+// How one trial of circuit 22's sweep ended, in the order of its tests.
+enum class TrialOutcome {
+    zeroDenominator,  // D exactly 0
+    noPositiveSquare, // Zo^2 = N / D not above 0 (or not a number that could be formed)
+    outsideLimits,    // Zo below Zomin or above Zomax
+    negativeLength,   // the tangent of the length below 0
+    notShorter,       // a length, but not shorter than the best so far
+    accepted,
+};
+
+struct ShortestLineTrial {
+    int16 number = 0;  // 1..68
+    real B = 0;        // the trial susceptance at the load end, S
+    TrialOutcome outcome = TrialOutcome::zeroDenominator;
+    real Zo = 0;       // Zo and bo as the state holds them after the trial
+    real bo = 0;
+};
+
+// The same search, recording every trial in `trials` (cleared first).
+StubScreen searchShortestLine(DesignState& state, std::vector<ShortestLineTrial>& trials);
 
 // Circuit 31, after Zo has been asked: the line brings the conductance to Gi, a stub at the
 // input completes the match. Keeps its result in state.dialogue.circuit31 for the larger-bo
