@@ -42,8 +42,10 @@ public:
     // The first `count` characters of `text` with the 8 x 8 character set. Character k fills the
     // block whose lower-left pixel is (x + 8k, y) for direction 0, (x, y + 8k) for direction > 0,
     // (x, y - 8k) for direction < 0: glyph pixels get `colour`, the rest of the block 0. The text
-    // cursor is not moved. The character is also kept in the character grid (see charAt), in
-    // the cell that holds the centre of its block, so that renderers can show it as a letter.
+    // cursor is not moved. On the graphics screen the character is also kept in the character
+    // grid (see charAt), in the cell that holds the centre of its block (for a block that straddles
+    // two cells, the pixel right of and below its middle decides), so that renderers can show it
+    // as a letter; a blank clears that cell. Off-screen pixels and cells are ignored.
     void drawText(std::int16_t count, std::string_view text, std::int16_t colour, std::int16_t x,
                   std::int16_t y, std::int16_t direction);
 
@@ -51,7 +53,8 @@ public:
     // One character at the cursor; the cursor moves right, wraps to the next row after the last
     // column, and the screen scrolls up one text row when it passes the bottom row (on the
     // graphics screen every pixel moves up 8 rows and the bottom 8 rows are cleared to 0). On the
-    // graphics screen the glyph is drawn into the cell in textColour.
+    // graphics screen the glyph is drawn into the cell in textColour. Codes outside printable
+    // ASCII show as '?'.
     void put(char c);
     // Cursor to the start of the next row (carriage return and line feed), scrolling at the bottom.
     void newLine();
@@ -87,6 +90,12 @@ public:
 
 private:
     void setPixel(int x, int row, std::uint8_t value);
+    // Draws `c` into the 8 x 8 block whose top-left pixel is (x, row): glyph pixels `colour`,
+    // the rest 0.
+    void drawGlyph(int x, int row, char c, std::uint8_t colour);
+    void setChar(int column, int row, char c, std::uint8_t colour);
+    void moveCursor(int column, int row);
+    void lineFeed();
     void scrollUp();
     void touchRow(int row);
 
