@@ -10,7 +10,6 @@
 namespace mivok::dialogue {
 
 using console::Layout;
-using console::ReadOutcome;
 using model::int16;
 
 namespace {
@@ -25,21 +24,20 @@ Station Steps::analysisStart() {
     static const Layout integers("(2I4)");
     auto& d = state_.dialogue;
     if (d.solutionCount == 0) {
-        // Nothing to reuse: no synthesis solution since the last frequency entry.
+        // No synthesis solution since the last frequency entry: nothing to reuse.
         d.newParameters = 1;
         return Station::transformerChoice;
     }
-    console_.write(prompt, {"Use last transformer parameters (RET) or enter new (1)  ?"});
-    const ReadOutcome outcome = console_.read(integers, {&d.newParameters});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::analysisStart);
+    if (auto other = ask(prompt, {"Use last transformer parameters (RET) or enter new (1)  ?"},
+                         integers, {&d.newParameters}, Station::analysisStart)) {
+        return *other;
     }
     return Station::transformerChoice;
 }
 
 Station Steps::transformerChoice() {
-    // Only 0 reuses the transformer without the catalogue; 2 and the like show the catalogue
-    // but still echo the last parameters (see circuitScreen).
+    // Only 0 reuses the transformer without the catalogue; other answers than 1 show the
+    // catalogue but then echo the last parameters (circuitScreen decides).
     return state_.dialogue.newParameters == 0 ? Station::lastParameters : Station::catalogue;
 }
 
@@ -53,36 +51,34 @@ Station Steps::circuitNumber() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout integers("(2I4)");
     auto& d = state_.dialogue;
-    console_.write(prompt, {"Circuit # ="});
     // A bad answer asks again where the cursor now stands, without drawing the catalogue anew.
-    const ReadOutcome outcome = console_.read(integers, {&d.analysisCircuit});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::circuitNumber);
+    if (auto other = ask(prompt, {"Circuit # ="}, integers, {&d.analysisCircuit},
+                         Station::circuitNumber)) {
+        return *other;
     }
     screen_.setVideoMode(3);
-    // Any number is taken: its tens give the class, its units the stub kind.
+    // Any number is taken: its tens give the circuit class, its units the stub kind.
     d.stubKind = stubKindOf(d.analysisCircuit);
     return Station::computeStep;
 }
 
 Station Steps::lastParameters() {
     auto& d = state_.dialogue;
-    if (d.synthCircuit <= 10) {
-        d.analysisCircuit = 10;
-        d.stubKind = stubKindOf(d.analysisCircuit);
-        return Station::computeStep;
+    if (d.synthCircuit > 10) {
+        return Station::stubQuestion;
     }
-    return Station::stubQuestion;
+    d.analysisCircuit = 10;  // a line without stub
+    d.stubKind = stubKindOf(d.analysisCircuit);
+    return Station::computeStep;
 }
 
 Station Steps::stubQuestion() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout integers("(2I4)");
     auto& d = state_.dialogue;
-    console_.write(prompt, {"Utilize open (RET) or shorted (5) stub ?"});
-    const ReadOutcome outcome = console_.read(integers, {&d.stubKind});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::stubQuestion);
+    if (auto other = ask(prompt, {"Utilize open (RET) or shorted (5) stub ?"}, integers,
+                         {&d.stubKind}, Station::stubQuestion)) {
+        return *other;
     }
     if (d.stubKind != 0 && d.stubKind != 5) {
         return Station::stubQuestion;
@@ -101,11 +97,11 @@ Station Steps::computeStep() {
     console_.write(lines, {" ", "Compute: input impedance for given load (1)",
                            "         load from measured input impedance (2)",
                            "         source impedance seen by load for given generator (3)"});
-    console_.write(prompt, {"         or set of S-parameters (4) ?"});
-    const ReadOutcome outcome = console_.read(integers, {&d.analysisMode});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::computeStep);
+    if (auto other = ask(prompt, {"         or set of S-parameters (4) ?"}, integers,
+                         {&d.analysisMode}, Station::computeStep)) {
+        return *other;
     }
+    // RET chooses nothing; every other number but 1, 2 and 3 means the S-parameters.
     if (d.analysisMode == 0) {
         return Station::computeStep;
     }
@@ -117,10 +113,9 @@ Station Steps::generatorFormat() {
     static const Layout prompt(R"((6X,A,1X\))");
     static const Layout integers("(2I4)");
     writeFormatTable();
-    console_.write(prompt, {"Format of generator source impedance ="});
     // Asked once: a bad answer here ends the run with the error report.
-    if (console_.readNoResume(integers, {&state_.dialogue.generatorFormat}) !=
-        ReadOutcome::accepted) {
+    if (!askOnce(prompt, {"Format of generator source impedance ="}, integers,
+                 {&state_.dialogue.generatorFormat})) {
         return Station::end;
     }
     return Station::circuitScreen;
@@ -132,8 +127,8 @@ Station Steps::circuitScreen() {
     screen_.setVideoMode(4);
     console_.write(header, {d.analysisCircuit, state_.frequency.frequencyGHz});
     graphics::drawAnalysisCircuit(screen_, d.analysisCircuit, d.circuitClass, d.analysisMode);
-    // The header was written since the last answer, so the next line shows on row 11, below
-    // the picture.
+    // The header was written since the last answer, so the next line shows one row lower, on
+    // row 11 below the picture.
     screen_.setCursor(0, 14);
     return d.newParameters == 1 ? Station::parameterEntry : Station::echo;
 }
@@ -142,10 +137,9 @@ Station Steps::parameterEntry() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
     auto& tr = state_.transformer;
-    console_.write(prompt, {"Zo/Ohm, bo/deg ="});
-    const ReadOutcome outcome = console_.read(reals, {&tr.Zo, &tr.bo});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::parameterEntry);
+    if (auto other = ask(prompt, {"Zo/Ohm, bo/deg ="}, reals, {&tr.Zo, &tr.bo},
+                         Station::parameterEntry)) {
+        return *other;
     }
     return state_.dialogue.analysisCircuit == 10 ? Station::terminationStep : Station::stubEntry;
 }
@@ -155,14 +149,13 @@ Station Steps::stubEntry() {
     static const Layout reals("(2F10.0)");
     auto& d = state_.dialogue;
     auto& tr = state_.transformer;
-    console_.write(prompt, {"Zs/Ohm, bs/deg ="});
-    const ReadOutcome outcome = console_.read(reals, {&d.Zs, &d.bsInUse});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::stubEntry);
+    if (auto other = ask(prompt, {"Zs/Ohm, bs/deg ="}, reals, {&d.Zs, &d.bsInUse},
+                         Station::stubEntry)) {
+        return *other;
     }
     // The entered length becomes the last length of its stub kind. A negative circuit number
-    // gives a negative kind that names neither kind, and the length is kept nowhere; the
-    // computation below still uses it, as a shorted stub.
+    // gives a negative kind, which names neither: the length is kept nowhere, and the
+    // computation uses it as a shorted stub.
     if (d.stubKind >= 5 && d.stubKind <= 9) {
         tr.bsShorted = d.bsInUse;
     } else if (d.stubKind >= 0 && d.stubKind <= 4) {
@@ -194,22 +187,24 @@ Station Steps::terminationStep() {
 }
 
 Station Steps::terminationPrompt() {
-    static const Layout reals("(2F10.0)");
     auto& d = state_.dialogue;
     const auto& t = state_.terminations;
+    // Values are taken as typed; what the computation cannot form is never shown as a number.
+    std::optional<Station> other;
     switch (d.analysisMode) {
-    case 1: writeTerminationPrompt("Load ", t.loadFormat); break;
-    case 2: writeTerminationPrompt("Inp.", t.inputFormat); break;
-    case 3: writeTerminationPrompt("Gen.", d.generatorFormat); break;
-    default: return Station::results;  // the S-parameters need no termination
+    case 1:
+        other = askTermination("Load ", t.loadFormat, d.analysisValues, Station::terminationPrompt);
+        break;
+    case 2:
+        other = askTermination("Inp.", t.inputFormat, d.analysisValues, Station::terminationPrompt);
+        break;
+    case 3:
+        other = askTermination("Gen.", d.generatorFormat, d.analysisValues,
+                               Station::terminationPrompt);
+        break;
+    default: break;  // the S-parameters need no termination
     }
-    // Values are taken as typed; a termination the computation cannot use shows as asterisks.
-    const ReadOutcome outcome =
-        console_.read(reals, {&d.analysisValues[0], &d.analysisValues[1]});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::terminationPrompt);
-    }
-    return Station::results;
+    return other ? *other : Station::results;
 }
 
 Station Steps::results() {

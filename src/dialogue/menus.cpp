@@ -7,16 +7,13 @@
 namespace mivok::dialogue {
 
 using console::Layout;
-using console::ReadOutcome;
 
 Station Steps::continuePause() {
     static const Layout prompt(R"((6X,A,1X\))");
     static const Layout integers("(2I4)");
     // Result lines were written since the last answer: the prompt shows on the bottom row.
     screen_.setCursor(0, 1);
-    console_.write(prompt, {"To continue hit RET"});
-    if (console_.readNoResume(integers, {&state_.dialogue.menuAnswer}) !=
-        ReadOutcome::accepted) {
+    if (!askOnce(prompt, {"To continue hit RET"}, integers, {&state_.dialogue.menuAnswer})) {
         return Station::end;
     }
     screen_.setVideoMode(3);
@@ -41,13 +38,12 @@ Station Steps::finalMenu() {
         }
     }
     console_.write(line, {"analyze new trf. (4)", "start trf. synthesis (5)", "start fresh (6)"});
-    console_.write(prompt, {"or quit (7) ? ="});
-    if (console_.readNoResume(integers, {&d.menuAnswer}) != ReadOutcome::accepted) {
+    if (!askOnce(prompt, {"or quit (7) ? ="}, integers, {&d.menuAnswer})) {
         return Station::end;
     }
 
     const auto answer = d.menuAnswer;
-    // 1 and 2 keep the transformer; 4 and above ask for a new one; 3 leaves the choice alone.
+    // 1 and 2 keep the transformer, 4 and above ask for a new one, 3 leaves the choice alone.
     if (answer <= 2) {
         d.newParameters = 0;
     }
@@ -67,7 +63,7 @@ Station Steps::finalMenu() {
 }
 
 Station Steps::continueSynthesis() {
-    // The circuit after the one last shown; with no synthesis circuit to follow, the stop.
+    // The circuit after the one last shown; with none to follow, the stop.
     return stationFor(synthesis::continueStep(state_.dialogue.synthCircuit));
 }
 

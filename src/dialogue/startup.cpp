@@ -15,6 +15,25 @@ using console::Layout;
 using console::ReadOutcome;
 using model::int16;
 
+std::optional<Station> Steps::ask(const Layout& prompt, std::initializer_list<Item> items,
+                                  const Layout& fields,
+                                  std::initializer_list<console::Target> targets,
+                                  Station resumePoint) {
+    console_.write(prompt, items);
+    switch (console_.read(fields, targets)) {
+    case ReadOutcome::accepted: return std::nullopt;
+    case ReadOutcome::resume: return resumePoint;
+    case ReadOutcome::ended: return Station::end;
+    }
+    return Station::end;
+}
+
+bool Steps::askOnce(const Layout& prompt, std::initializer_list<Item> items,
+                    const Layout& fields, std::initializer_list<console::Target> targets) {
+    console_.write(prompt, items);
+    return console_.readNoResume(fields, targets) == ReadOutcome::accepted;
+}
+
 Station Steps::banner() {
     static const Layout lines("(6X,A)");
     screen_.setVideoMode(3);
@@ -36,24 +55,28 @@ void Steps::writeFormatTable() {
     console_.write(table, items);
 }
 
-void Steps::writeTerminationPrompt(std::string_view text, model::TerminationFormat format) {
+std::optional<Station> Steps::askTermination(std::string_view text,
+                                             model::TerminationFormat format,
+                                             std::array<model::real, 2>& values,
+                                             Station resumePoint) {
     static const Layout prompt(R"((1X,A,' (',A8,','A8,') = '\))");
-    console_.write(prompt, {text, state_.formatLabels.label(format, 1),
-                            state_.formatLabels.label(format, 2)});
+    static const Layout reals("(2F10.0)");
+    const auto& labels = state_.formatLabels;
+    return ask(prompt, {text, labels.label(format, 1), labels.label(format, 2)}, reals,
+               {&values[0], &values[1]}, resumePoint);
 }
 
 Station Steps::formatStep() {
     static const Layout lines("(1X,A)");
     static const Layout prompt(R"((6X,A,1X\))");
     static const Layout integers("(2I4)");
+    auto& t = state_.terminations;
     console_.write(lines, {" ", "Choose format of input and load impedance:", " "});
     writeFormatTable();
-    console_.write(prompt, {"Format of input, load ="});
-    auto& t = state_.terminations;
     // Formats are taken as typed: one outside 1..8 is converted like format 5.
-    const ReadOutcome outcome = console_.read(integers, {&t.inputFormat, &t.loadFormat});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::formatStep);
+    if (auto other = ask(prompt, {"Format of input, load ="}, integers,
+                         {&t.inputFormat, &t.loadFormat}, Station::formatStep)) {
+        return *other;
     }
     return Station::frequencyStep;
 }
@@ -61,13 +84,12 @@ Station Steps::formatStep() {
 Station Steps::frequencyStep() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
-    console_.write(prompt, {"Frequency/GHz (required with Cp, Ls) ="});
-    const ReadOutcome outcome = console_.read(reals, {&state_.frequency.frequencyGHz});
-    if (outcome != ReadOutcome::accepted) {
-        // No second attempt: the frequency keeps its value and solutionCount is not reset.
-        return notAccepted(outcome, Station::choiceStep);
+    // A bad answer gets no second attempt: the frequency keeps its value, solutionCount stays.
+    if (auto other = ask(prompt, {"Frequency/GHz (required with Cp, Ls) ="}, reals,
+                         {&state_.frequency.frequencyGHz}, Station::choiceStep)) {
+        return *other;
     }
-    // Solutions found for an earlier frequency are not offered to the analysis.
+    // Solutions found before the frequency was entered are not offered to the analysis.
     state_.dialogue.solutionCount = 0;
     return Station::choiceStep;
 }
@@ -77,10 +99,9 @@ Station Steps::choiceStep() {
     static const Layout prompt(R"((6X,A,1X\))");
     static const Layout integers("(2I4)");
     console_.write(line, {"Transformer synthesis for given impedance (RET)"});
-    console_.write(prompt, {"or analysis of a given transformer (1) ?       ="});
-    const ReadOutcome outcome = console_.read(integers, {&state_.dialogue.menuAnswer});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::choiceStep);
+    if (auto other = ask(prompt, {"or analysis of a given transformer (1) ?       ="},
+                         integers, {&state_.dialogue.menuAnswer}, Station::choiceStep)) {
+        return *other;
     }
     return state_.dialogue.menuAnswer == 0 ? Station::synthesisStart : Station::analysisStart;
 }
@@ -91,12 +112,10 @@ Station Steps::synthesisStart() {
 }
 
 Station Steps::inputStep() {
-    static const Layout reals("(2F10.0)");
     auto& t = state_.terminations;
-    writeTerminationPrompt("Desired transformer input", t.inputFormat);
-    const ReadOutcome outcome = console_.read(reals, {&t.inputValues[0], &t.inputValues[1]});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::inputStep);
+    if (auto other = askTermination("Desired transformer input", t.inputFormat, t.inputValues,
+                                    Station::inputStep)) {
+        return *other;
     }
     model::toImmittance(t.inputValues[0], t.inputValues[1], t.inputFormat,
                         state_.frequency.frequencyGHz, state_.dialogue.inputImmittance);
@@ -104,14 +123,12 @@ Station Steps::inputStep() {
 }
 
 Station Steps::loadStep() {
-    static const Layout reals("(2F10.0)");
     auto& t = state_.terminations;
-    // The leading blanks put the labels in the columns of the input prompt's labels.
-    writeTerminationPrompt("   Given transformer load", t.loadFormat);
-    const ReadOutcome outcome = console_.read(reals, {&t.loadValues[0], &t.loadValues[1]});
-    if (outcome != ReadOutcome::accepted) {
-        // The input already entered stands; only the load is asked again.
-        return notAccepted(outcome, Station::loadStep);
+    // The leading blanks put the labels in the columns of the input prompt's labels. A bad
+    // answer asks for the load again; the input already entered stands.
+    if (auto other = askTermination("   Given transformer load", t.loadFormat, t.loadValues,
+                                    Station::loadStep)) {
+        return *other;
     }
     model::toImmittance(t.loadValues[0], t.loadValues[1], t.loadFormat,
                         state_.frequency.frequencyGHz, state_.dialogue.loadImmittance);

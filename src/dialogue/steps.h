@@ -3,18 +3,18 @@
 // state of a run. Internal to the dialogue: the rest of the program runs them through
 // runDialogue or runStations.
 
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
 #include "console/console.h"
+#include "console/layout.h"
 #include "dialogue/stations.h"
 #include "model/design_state.h"
 #include "video/screen.h"
 
 namespace mivok::dialogue {
-
-// Where a read with a resume point leads when its answer was not accepted: back to the resume
-// point after a bad answer, to the end when the run is over.
-inline Station notAccepted(console::ReadOutcome outcome, Station resumePoint) {
-    return outcome == console::ReadOutcome::ended ? Station::end : resumePoint;
-}
 
 class Steps {
 public:
@@ -63,12 +63,26 @@ private:
     Station continueSynthesis();
     Station stop();
 
+    // Writes the prompt and reads its answer with `resumePoint` as resume point. Nothing when
+    // the answer was accepted; else the station to go to: the resume point, or the end.
+    std::optional<Station> ask(const console::Layout& prompt,
+                               std::initializer_list<console::Item> items,
+                               const console::Layout& fields,
+                               std::initializer_list<console::Target> targets,
+                               Station resumePoint);
+    // The same for a read without a resume point: false when the run is over.
+    bool askOnce(const console::Layout& prompt, std::initializer_list<console::Item> items,
+                 const console::Layout& fields, std::initializer_list<console::Target> targets);
     // The synthesis menu after the screen of synthCircuit, answered into menuAnswer.
     Station afterResult(console::ReadOutcome outcome);
     // The eight formats, one line each: number and two labels.
     void writeFormatTable();
-    // "(1X,A,' (',A8,','A8,') = '\)" with the two labels of `format`.
-    void writeTerminationPrompt(std::string_view text, model::TerminationFormat format);
+    // The termination prompt with the two labels of `format`, and its two values read into
+    // `values` as ask() does.
+    std::optional<Station> askTermination(std::string_view text,
+                                          model::TerminationFormat format,
+                                          std::array<model::real, 2>& values,
+                                          Station resumePoint);
 
     console::Console& console_;
     video::Screen& screen_;

@@ -33,10 +33,9 @@ Station Steps::circuit10() {
 Station Steps::circuit21() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
-    console_.write(prompt, {"Preferred stub char. impedance [Ohm]="});
-    const ReadOutcome outcome = console_.read(reals, {&state_.dialogue.Zs});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::circuit21);
+    if (auto other = ask(prompt, {"Preferred stub char. impedance [Ohm]="}, reals,
+                         {&state_.dialogue.Zs}, Station::circuit21)) {
+        return *other;
     }
     const synthesis::StubScreen result = synthesis::solveLoadStub(state_);
     return afterResult(presentSynthesisResult(console_, screen_, state_,
@@ -48,11 +47,10 @@ Station Steps::circuit22() {
     static const Layout line("(1X,A)");
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
-    console_.write(line, {"Limits for Zo are 15...150 Ohm (RET)"});
-    console_.write(prompt, {"or enter new Zomin,Zomax ="});
-    // The limits are asked once: a bad answer here ends the run with the error report.
     auto& d = state_.dialogue;
-    if (console_.readNoResume(reals, {&d.Zomin, &d.Zomax}) != ReadOutcome::accepted) {
+    console_.write(line, {"Limits for Zo are 15...150 Ohm (RET)"});
+    // The limits are asked once: a bad answer here ends the run with the error report.
+    if (!askOnce(prompt, {"or enter new Zomin,Zomax ="}, reals, {&d.Zomin, &d.Zomax})) {
         return Station::end;
     }
     synthesis::applyZoLimitDefaults(state_);
@@ -65,10 +63,9 @@ Station Steps::circuit22() {
 Station Steps::circuit31() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
-    console_.write(prompt, {"Preferred char. impedance of cascade line [Ohm]="});
-    const ReadOutcome outcome = console_.read(reals, {&state_.transformer.Zo});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::circuit31);
+    if (auto other = ask(prompt, {"Preferred char. impedance of cascade line [Ohm]="}, reals,
+                         {&state_.transformer.Zo}, Station::circuit31)) {
+        return *other;
     }
     const synthesis::StubScreen result = synthesis::solveInputStub(state_);
     return afterResult(presentSynthesisResult(console_, screen_, state_,
@@ -86,11 +83,10 @@ Station Steps::circuit32() {
 Station Steps::review() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout integers("(2I4)");
-    console_.write(prompt, {"Review circuit # (10,21,22,31) ="});
-    // The number is kept as typed, also when it leads to the analysis.
-    const ReadOutcome outcome = console_.read(integers, {&state_.dialogue.synthCircuit});
-    if (outcome != ReadOutcome::accepted) {
-        return notAccepted(outcome, Station::review);
+    // The number is kept in synthCircuit as typed, also when it leads to the analysis.
+    if (auto other = ask(prompt, {"Review circuit # (10,21,22,31) ="}, integers,
+                         {&state_.dialogue.synthCircuit}, Station::review)) {
+        return *other;
     }
     return stationFor(synthesis::reviewStep(state_.dialogue.synthCircuit));
 }
