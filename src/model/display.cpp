@@ -1,0 +1,136 @@
+#include "model/display.h"
+
+#include "model/units.h"
+
+namespace mivok::model {
+
+namespace {
+
+inline constexpr real bigPart = 1.0e8f;          // both parts above it: phaseAngle gives 0
+inline constexpr real smallestReflection = 1.0e-5f;  // a smaller |S11| is shown as -99 dB
+inline constexpr real noReflectionDB = -99;
+
+// S11 = (0.02 - Y) / (0.02 + Y) of the admittance G + jB: magnitude and angle in degrees,
+// the angle folded into -180..180. pi times 57.29578 is 180 exactly in single precision, so
+// that a reflection at angle pi stays at 180.
+void reflection(real G, real B, real& magnitude, real& degrees) {
+    const ext below = static_cast<ext>(G) - referenceAdmittance;
+    const ext above = static_cast<ext>(G) + referenceAdmittance;
+    magnitude = sqrtR(static_cast<real>((below * below + static_cast<ext>(B) * B)
+                                        / (above * above + static_cast<ext>(B) * B)));
+    const real numeratorAngle = phaseAngle(-B, static_cast<real>(-below));
+    const real denominatorAngle = phaseAngle(B, static_cast<real>(above));
+    degrees = static_cast<real>((static_cast<ext>(numeratorAngle) - denominatorAngle)
+                                * degPerRadR);
+    // A NaN passes both tests unchanged.
+    if (degrees > 180) {
+        degrees = static_cast<real>(static_cast<ext>(degrees) - 360);
+    }
+    if (degrees < -180) {
+        degrees = static_cast<real>(static_cast<ext>(degrees) + 360);
+    }
+}
+
+}  // namespace
+
+void toTermination(const real& G, const real& B, const TerminationFormat& format,
+                   const real& frequencyGHz, real& p, real& q) {
+    const real omega = angularFrequency(frequencyGHz);
+    const real N = static_cast<real>(static_cast<ext>(G) * G + static_cast<ext>(B) * B);
+    switch (format) {
+    case 1:
+    case 2: {
+        real magnitude = 0;
+        real degrees = 0;
+        reflection(G, B, magnitude, degrees);
+        if (format == 2) {
+            p = magnitude;
+            q = degrees;
+        } else if (magnitude < smallestReflection) {
+            p = noReflectionDB;
+            q = 0;
+        } else {
+            p = static_cast<real>(20 * static_cast<ext>(log10R(magnitude)));
+            q = degrees;
+        }
+        break;
+    }
+    case 3:
+        // |Z| = 1/|Y| in Ohm.
+        p = static_cast<real>(1000 / (1000 * static_cast<ext>(sqrtR(N))));
+        q = static_cast<real>(-static_cast<ext>(degPerRadR) * phaseAngle(B, G));
+        break;
+    case 4:
+        p = static_cast<real>(1000 * static_cast<ext>(sqrtR(N)));
+        q = static_cast<real>(static_cast<ext>(degPerRadR) * phaseAngle(B, G));
+        break;
+    case 5:
+        p = static_cast<real>(static_cast<ext>(G) / N);
+        q = static_cast<real>(-static_cast<ext>(B) / N);
+        break;
+    case 7:
+        p = static_cast<real>(1 / static_cast<ext>(G));
+        q = static_cast<real>(static_cast<ext>(B) / omega * teraR);
+        break;
+    case 8:
+        p = static_cast<real>(static_cast<ext>(G) / N);
+        q = static_cast<real>((-static_cast<ext>(B) / N) / omega * gigaR);
+        break;
+    default:  // format 6, and every number outside 1..8
+        p = static_cast<real>(1000 * static_cast<ext>(G));
+        q = static_cast<real>(1000 * static_cast<ext>(B));
+        break;
+    }
+}
+
+real phaseAngle(real y, real x) {
+    if (x > bigPart && std::fabs(y) > bigPart) {
+        return 0;
+    }
+    if (x > 0) {
+        return atanR(static_cast<real>(static_cast<ext>(y) / x));
+    }
+    if (x < 0) {
+        return static_cast<real>(static_cast<ext>(atanR(static_cast<real>(static_cast<ext>(y) / x)))
+                                 + piR);
+    }
+    if (x == 0) {
+        if (y < 0) {
+            return static_cast<real>(-static_cast<ext>(piR) / 2);
+        }
+        if (y > 0) {
+            return static_cast<real>(static_cast<ext>(piR) / 2);
+        }
+        if (y == 0) {
+            return 0;
+        }
+    }
+    // x or y is NaN: the angle cannot be formed and stays NaN rather than becoming a quadrant.
+    return x + y;
+}
+
+void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo,
+                     const real& bo, real& dB, real& degrees) {
+    const real theta = static_cast<real>(static_cast<ext>(bo) / degPerRadR);
+    const real sinTheta = sinR(theta);
+    // A + jBn is Ac + Bc/50 of the chain matrix of the line with BL in parallel at its load end.
+    const real A = static_cast<real>(static_cast<ext>(cosR(theta))
+                                     - static_cast<ext>(Zo) * BL * sinTheta);
+    const real Bn = static_cast<real>(static_cast<ext>(Zo) / 50 * sinTheta);
+    const real P = static_cast<real>(1 + 50 * static_cast<ext>(G1));
+    const real Q = static_cast<real>(50 * static_cast<ext>(B1));
+    // D = (A + jBn)(1 + 50 Y1) = Ac + Bc/50 + 50 Cc + Dc, and S21 = 2/D.
+    const real Dr = static_cast<real>(static_cast<ext>(A) * P - static_cast<ext>(Bn) * Q);
+    const real Di = static_cast<real>(static_cast<ext>(A) * Q + static_cast<ext>(P) * Bn);
+    const real magnitude = sqrtR(static_cast<real>(static_cast<ext>(Dr) * Dr
+                                                   + static_cast<ext>(Di) * Di));
+    dB = static_cast<real>(20 * static_cast<ext>(log10R(static_cast<real>(2 / static_cast<ext>(
+                                                                              magnitude)))));
+    degrees = static_cast<real>(-static_cast<ext>(degPerRadR) * phaseAngle(Di, Dr));
+    // The angle of a delay: -360..0.
+    if (degrees > 0) {
+        degrees = static_cast<real>(static_cast<ext>(degrees) - 360);
+    }
+}
+
+}  // namespace mivok::model
