@@ -1,0 +1,296 @@
+#include "frontend/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/line_source.h"
+#include "frontend/sixel.h"
+#include "video/screen.h"
+
+namespace mivok::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+using video::Screen;
+
+class Snapshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::TempDir() + "snapXXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool sameColour(const std::uint8_t* rgb, Rgb c) {
+    return rgb[0] == c.r && rgb[1] == c.g && rgb[2] == c.b;
+}
+
+// The screen written as PNG and read back.
+Image throughPng(const Screen& screen, int scale, const std::string& file) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(writePng(file, renderImage(screen, scale), &error)) << error;
+    EXPECT_TRUE(readPng(file, &image, &error)) << error;
+    return image;
+}
+
+// The pixels of `image` that differ from want(x, y); the first few are named.
+template <class Want>
+int wrongPixels(const Image& image, Want want) {
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const auto at = static_cast<std::size_t>(y * image.width + x) * 3;
+            if (!sameColour(&image.rgb[at], want(x, y)) && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return wrong;
+}
+
+TEST(Palette, FourColoursOfPaletteOne) {
+    struct Case { int line; int value; Rgb rgb; };
+    const Case cases[] = {
+        {__LINE__, 0, {0x00, 0x00, 0x00}}, {__LINE__, 1, {0x55, 0xFF, 0xFF}},
+        {__LINE__, 2, {0xFF, 0x55, 0xFF}}, {__LINE__, 3, {0xFF, 0xFF, 0xFF}},
+        {__LINE__, 4, {0x00, 0x00, 0x00}}, {__LINE__, -1, {0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::uint8_t want[3] = {c.rgb.r, c.rgb.g, c.rgb.b};
+        EXPECT_TRUE(sameColour(want, paletteColour(c.value)));
+    }
+}
+
+// The graphics screen through PNG and back, pixel by pixel, at two scales.
+TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
+    Screen screen;
+    screen.setVideoMode(4);
+    screen.drawLine(0, 0, 319, 199, 1);
+    screen.drawLine(0, 199, 319, 0, 2);
+    screen.drawLine(0, 100, 319, 100, 3);
+    screen.drawText(4, "Zo= ", 3, 8, 8, 0);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const Image image = throughPng(screen, scale, path("g" + std::to_string(scale) + ".png"));
+        ASSERT_EQ(image.width, 320 * scale);
+        ASSERT_EQ(image.height, 200 * scale);
+        EXPECT_EQ(wrongPixels(image, [&](int x, int y) {
+                      return paletteColour(screen.pixel(x / scale, y / scale));
+                  }),
+                  0);
+    }
+}
+
+// The text screen is drawn from the character set: each cell shows the glyph of what was typed
+// into it, in light grey, at 640 x 200 times the scale.
+TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
+    Screen screen;
+    const std::vector<std::string> lines = {"Zo= 70.7 Ohm", "", " ~{|}@#", std::string(80, 'W')};
+    for (const std::string& line : lines) {
+        for (char c : line) screen.put(c);
+        if (line.size() < 80) screen.newLine();
+    }
+    auto expected = [&](int column, int row) {
+        if (row >= static_cast<int>(lines.size())) return ' ';
+        const std::string& line = lines[static_cast<std::size_t>(row)];
+        return column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)]
+                                                       : ' ';
+    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const Image image = throughPng(screen, scale, path("t" + std::to_string(scale) + ".png"));
+        ASSERT_EQ(image.width, 640 * scale);
+        ASSERT_EQ(image.height, 200 * scale);
+        int lit = 0;
+        EXPECT_EQ(wrongPixels(image, [&](int x, int y) {
+                      const int px = x / scale, py = y / scale;
+                      const auto& bits = video::glyph(expected(px / 8, py / 8));
+                      const bool on = (bits[static_cast<std::size_t>(py % 8)] >> (7 - px % 8)) & 1;
+                      lit += on;
+                      return on ? textScreenColour : paletteColour(0);
+                  }),
+                  0);
+        EXPECT_GT(lit, 0);
+    }
+}
+
+TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
+    Screen text;
+    for (char c : std::string("  Format  ")) text.put(c);
+    text.newLine();
+    text.newLine();
+    for (char c : std::string(80, '-')) text.put(c);
+    std::string want = "  Format\n\n" + std::string(80, '-') + "\n";
+    for (int row = 3; row < 25; ++row) want += "\n";
+    EXPECT_EQ(screenText(text), want);
+
+    // On the graphics screen the labels drawn at pixel positions are part of the grid.
+    Screen graphics;
+    graphics.setVideoMode(4);
+    graphics.drawText(3, "Zo=", 3, 16, 199 - 7, 0);  // the top text row, columns 2..4
+    graphics.setCursor(39, 1);
+    graphics.put('X');  // the last cell of row 23: rows are 40 columns wide
+    want = "  Zo=\n";
+    for (int row = 1; row < 23; ++row) want += "\n";
+    want += std::string(39, ' ') + "X\n\n";
+    EXPECT_EQ(screenText(graphics), want);
+}
+
+TEST_F(Snapshots, WritePngFailuresNameThePathAndTheReason) {
+    const Image image = renderImage(Screen(), 1);
+    std::string error;
+    const std::string missing = path("no-such-dir/a.png");
+    EXPECT_FALSE(writePng(missing, image, &error));
+    EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
+
+    EXPECT_FALSE(writePng(path("empty.png"), Image{}, &error));
+    EXPECT_EQ(error, "cannot write " + path("empty.png") + ": the image has no valid size");
+    EXPECT_FALSE(fs::exists(path("empty.png")));
+
+    // A write that fails part way (here: a file size limit, which holds for root too) leaves no
+    // broken file behind.
+    const std::string big = path("big.png");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writePng(big, renderImage(Screen(), 2), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "cannot write " + big + ": File too large");
+    EXPECT_FALSE(fs::exists(big));
+}
+
+TEST_F(Snapshots, ReadPngRejectsWhatIsNoPng) {
+    std::ofstream(path("bad.png")) << "not a picture";
+    Image image;
+    std::string error;
+    EXPECT_FALSE(readPng(path("bad.png"), &image, &error));
+    EXPECT_EQ(error.rfind("cannot read " + path("bad.png") + ": ", 0), 0u) << error;
+}
+
+TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
+    std::string error;
+    const std::string fresh = path("shots");
+    EXPECT_TRUE(prepareSnapshotDir(fresh, &error)) << error;
+    EXPECT_TRUE(fs::is_directory(fresh));
+    EXPECT_TRUE(prepareSnapshotDir(fresh + "/", &error)) << error;  // existing, trailing slash
+    EXPECT_TRUE(fs::is_empty(fresh));                               // the probe is gone
+
+    std::ofstream(path("file")) << "x";
+    struct Case { int line; std::string dir; std::string error; };
+    const Case cases[] = {
+        {__LINE__, path("file"), "cannot use the snapshot directory " + path("file") +
+                                     ": not a directory"},
+        // Under a regular file nothing can be created, not even by root.
+        {__LINE__, path("file/sub"), "cannot create the snapshot directory " +
+                                         path("file/sub") + ": Not a directory"},
+        // Missing parents are not made up.
+        {__LINE__, path("a/b"), "cannot create the snapshot directory " + path("a/b") +
+                                    ": No such file or directory"},
+        {__LINE__, "", "no snapshot directory given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        error.clear();
+        EXPECT_FALSE(prepareSnapshotDir(c.dir, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(fs::exists(path("a")));
+}
+
+// A directory that exists but takes no files, for root too: /proc.
+TEST(PrepareSnapshotDir, DirectoryThatTakesNoFiles) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
+    std::string error;
+    EXPECT_FALSE(prepareSnapshotDir("/proc/self", &error));
+    EXPECT_EQ(error.rfind("cannot write in the snapshot directory /proc/self: ", 0), 0u) << error;
+}
+
+TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
+    const std::string shots = path("shots");
+    std::string error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, &error)) << error;
+    console::ScriptedSource script({"1", "2"});
+    SnapshotSource source(script, shots, 1);
+    Screen screen;
+
+    for (char c : std::string("First")) screen.put(c);
+    const console::TypedLine first = source.readLine(screen);
+    screen.setVideoMode(4);
+    screen.drawLine(0, 0, 10, 0, 2);
+    screen.drawText(6, "Second", 1, 0, 192, 0);
+    const console::TypedLine second = source.readLine(screen);
+    const console::TypedLine end = source.readLine(screen);
+
+    EXPECT_EQ(first.status, console::LineStatus::line);
+    EXPECT_EQ(first.text, "1");
+    EXPECT_EQ(second.status, console::LineStatus::line);
+    EXPECT_EQ(second.text, "2");
+    EXPECT_EQ(end.status, console::LineStatus::endOfInput);
+    EXPECT_EQ(script.linesRead(), 2u);
+    EXPECT_EQ(source.saved(), 3);
+    EXPECT_EQ(source.lastError(), "");
+
+    std::string blank;
+    for (int row = 1; row < 25; ++row) blank += "\n";
+    EXPECT_EQ(fileText(shots + "/0001.txt"), "First\n" + blank);
+    EXPECT_EQ(fileText(shots + "/0002.txt"), "Second\n" + blank);
+    Image image;
+    ASSERT_TRUE(readPng(shots + "/0001.png", &image, &error)) << error;
+    EXPECT_EQ(image.width, 640);  // the text screen
+    ASSERT_TRUE(readPng(shots + "/0002.png", &image, &error)) << error;
+    EXPECT_EQ(image.width, 320);  // the graphics screen
+    EXPECT_TRUE(sameColour(&image.rgb[(199 * 320 + 10) * 3], paletteColour(2)));
+    EXPECT_TRUE(fs::exists(shots + "/0003.png"));
+    EXPECT_TRUE(fs::exists(shots + "/0003.txt"));
+    EXPECT_FALSE(fs::exists(shots + "/0004.txt"));
+}
+
+// A snapshot that cannot be saved is reported and the run goes on; numbering follows the waits.
+TEST_F(Snapshots, SourceGoesOnWhenSavingFails) {
+    const std::string shots = path("gone");
+    console::ScriptedSource script({"7", "8"});
+    SnapshotSource source(script, shots, 1);
+    Screen screen;
+    EXPECT_EQ(source.readLine(screen).text, "7");
+    EXPECT_EQ(source.saved(), 0);
+    EXPECT_EQ(source.lastError(),
+              "cannot write " + shots + "/0001.png: No such file or directory");
+
+    std::string error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, &error)) << error;
+    EXPECT_EQ(source.readLine(screen).text, "8");
+    EXPECT_EQ(source.saved(), 1);
+    EXPECT_TRUE(fs::exists(shots + "/0002.png"));
+    EXPECT_FALSE(fs::exists(shots + "/0001.png"));
+}
+
+}  // namespace
+}  // namespace mivok::frontend
