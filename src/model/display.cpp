@@ -6,7 +6,7 @@ namespace mivok::model {
 
 namespace {
 
-inline constexpr real bigPart = 1.0e8f;          // both parts above it: phaseAngle gives 0
+inline constexpr real bigPart = 1.0e8f;              // both parts above it: phaseAngle gives 0
 inline constexpr real smallestReflection = 1.0e-5f;  // a smaller |S11| is shown as -99 dB
 inline constexpr real noReflectionDB = -99;
 
@@ -16,12 +16,11 @@ inline constexpr real noReflectionDB = -99;
 void reflection(real G, real B, real& magnitude, real& degrees) {
     const ext below = static_cast<ext>(G) - referenceAdmittance;
     const ext above = static_cast<ext>(G) + referenceAdmittance;
-    magnitude = sqrtR(static_cast<real>((below * below + static_cast<ext>(B) * B)
-                                        / (above * above + static_cast<ext>(B) * B)));
+    magnitude = sqrtR(static_cast<real>((below * below + static_cast<ext>(B) * B) /
+                                        (above * above + static_cast<ext>(B) * B)));
     const real numeratorAngle = phaseAngle(-B, static_cast<real>(-below));
     const real denominatorAngle = phaseAngle(B, static_cast<real>(above));
-    degrees = static_cast<real>((static_cast<ext>(numeratorAngle) - denominatorAngle)
-                                * degPerRadR);
+    degrees = static_cast<real>((static_cast<ext>(numeratorAngle) - denominatorAngle) * degPerRadR);
     // A NaN passes both tests unchanged.
     if (degrees > 180) {
         degrees = static_cast<real>(static_cast<ext>(degrees) - 360);
@@ -91,8 +90,8 @@ real phaseAngle(real y, real x) {
         return atanR(static_cast<real>(static_cast<ext>(y) / x));
     }
     if (x < 0) {
-        return static_cast<real>(static_cast<ext>(atanR(static_cast<real>(static_cast<ext>(y) / x)))
-                                 + piR);
+        return static_cast<real>(
+            static_cast<ext>(atanR(static_cast<real>(static_cast<ext>(y) / x))) + piR);
     }
     if (x == 0) {
         if (y < 0) {
@@ -109,23 +108,23 @@ real phaseAngle(real y, real x) {
     return x + y;
 }
 
-void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo,
-                     const real& bo, real& dB, real& degrees) {
+void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo, const real& bo,
+                     real& dB, real& degrees) {
     const real theta = static_cast<real>(static_cast<ext>(bo) / degPerRadR);
     const real sinTheta = sinR(theta);
     // A + jBn is Ac + Bc/50 of the chain matrix of the line with BL in parallel at its load end.
-    const real A = static_cast<real>(static_cast<ext>(cosR(theta))
-                                     - static_cast<ext>(Zo) * BL * sinTheta);
+    const real A =
+        static_cast<real>(static_cast<ext>(cosR(theta)) - static_cast<ext>(Zo) * BL * sinTheta);
     const real Bn = static_cast<real>(static_cast<ext>(Zo) / 50 * sinTheta);
     const real P = static_cast<real>(1 + 50 * static_cast<ext>(G1));
     const real Q = static_cast<real>(50 * static_cast<ext>(B1));
     // D = (A + jBn)(1 + 50 Y1) = Ac + Bc/50 + 50 Cc + Dc, and S21 = 2/D.
     const real Dr = static_cast<real>(static_cast<ext>(A) * P - static_cast<ext>(Bn) * Q);
     const real Di = static_cast<real>(static_cast<ext>(A) * Q + static_cast<ext>(P) * Bn);
-    const real magnitude = sqrtR(static_cast<real>(static_cast<ext>(Dr) * Dr
-                                                   + static_cast<ext>(Di) * Di));
-    dB = static_cast<real>(20 * static_cast<ext>(log10R(static_cast<real>(2 / static_cast<ext>(
-                                                                              magnitude)))));
+    const real magnitude =
+        sqrtR(static_cast<real>(static_cast<ext>(Dr) * Dr + static_cast<ext>(Di) * Di));
+    dB = static_cast<real>(
+        20 * static_cast<ext>(log10R(static_cast<real>(2 / static_cast<ext>(magnitude)))));
     degrees = static_cast<real>(-static_cast<ext>(degPerRadR) * phaseAngle(Di, Dr));
     // The angle of a delay: -360..0.
     if (degrees > 0) {

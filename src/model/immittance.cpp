@@ -17,17 +17,15 @@ namespace {
 // The reflection coefficient rho at angle phi (radians) as the impedance
 // Z = 50 (1 + S11) / (1 - S11).
 void fromReflection(real rho, real phi, real& R, real& X) {
-    const real D = static_cast<real>((1 - 2 * static_cast<ext>(rho) * cosR(phi)
-                                      + static_cast<ext>(rho) * rho) / 50);
+    const real D = static_cast<real>(
+        (1 - 2 * static_cast<ext>(rho) * cosR(phi) + static_cast<ext>(rho) * rho) / 50);
     R = static_cast<real>((1 - static_cast<ext>(rho) * rho) / D);
     X = static_cast<real>(2 * static_cast<ext>(rho) * sinR(phi) / D);
 }
 
 // The angles typed in degrees are converted with pi itself, not with the stored
 // degrees-per-radian constant that the display conversions use.
-real radiansOf(real degrees) {
-    return static_cast<real>(static_cast<ext>(degrees) / 180 * piR);
-}
+real radiansOf(real degrees) { return static_cast<real>(static_cast<ext>(degrees) / 180 * piR); }
 
 }  // namespace
 
@@ -40,9 +38,7 @@ void toImmittance(const real& p, const real& q, const TerminationFormat& format,
     case 1:
         fromReflection(powR(10, static_cast<real>(static_cast<ext>(p) / 20)), radiansOf(q), R, X);
         break;
-    case 2:
-        fromReflection(p, radiansOf(q), R, X);
-        break;
+    case 2: fromReflection(p, radiansOf(q), R, X); break;
     case 3: {
         const real phi = radiansOf(q);
         R = static_cast<real>(static_cast<ext>(p) * cosR(phi));
@@ -66,8 +62,7 @@ void toImmittance(const real& p, const real& q, const TerminationFormat& format,
     case 7: {
         // Z = 1 / (1/Rp + j omega Cp).
         const real Bc = static_cast<real>(static_cast<ext>(q) * omega * picoR);
-        const real S = static_cast<real>(1 / (static_cast<ext>(p) * p)
-                                         + static_cast<ext>(Bc) * Bc);
+        const real S = static_cast<real>(1 / (static_cast<ext>(p) * p) + static_cast<ext>(Bc) * Bc);
         R = static_cast<real>((1 / static_cast<ext>(p)) / S);
         X = static_cast<real>(-static_cast<ext>(Bc) / S);
         break;

@@ -22,9 +22,8 @@ void transformLine(const real& G, const real& B, real& G2, real& B2, const int16
         d = B;
     } else {
         // Y' = Yo (Y + j Yo t) / (Yo + j Y t) with Yo = 1/Zo, written with Zo.
-        const real t = static_cast<real>(direction
-                                         * static_cast<ext>(tanR(static_cast<real>(
-                                             static_cast<ext>(bo) / degPerRadR))));
+        const real t = static_cast<real>(direction * static_cast<ext>(tanR(static_cast<real>(
+                                                         static_cast<ext>(bo) / degPerRadR))));
         a = G;
         b = static_cast<real>(B + static_cast<ext>(t) / Zo);
         c = static_cast<real>(1 - static_cast<ext>(t) * Zo * B);

@@ -102,14 +102,14 @@ TEST(ToTermination, ZeroDenominators) {
         const char *p, *q;  // "inf" and "nan" as the exact value, else three decimals
     };
     const Case cases[] = {
-        {__LINE__, 0, 0, 3, 1, "inf", "0.000"},      // |Z| of an open circuit
+        {__LINE__, 0, 0, 3, 1, "inf", "0.000"},  // |Z| of an open circuit
         {__LINE__, 0, 0, 5, 1, "nan", "nan"},
         {__LINE__, 0, 0, 8, 1, "nan", "nan"},
         {__LINE__, 0, 0.01f, 7, 1, "inf", "1.592"},  // a lossless Rp
         {__LINE__, 0.02f, 0.02f, 7, 0, "50.000", "inf"},
         {__LINE__, 0.02f, 0, 7, 0, "50.000", "nan"},
         {__LINE__, 0.012f, -0.016f, 8, 0, "30.000", "inf"},
-        {__LINE__, -0.02f, 0, 1, 1, "inf", "0.000"},   // S11 without bound
+        {__LINE__, -0.02f, 0, 1, 1, "inf", "0.000"},  // S11 without bound
         {__LINE__, -0.02f, 0, 2, 1, "inf", "0.000"},
     };
     for (const Case& c : cases) {
@@ -117,9 +117,7 @@ TEST(ToTermination, ZeroDenominators) {
         real p = 0;
         real q = 0;
         toTermination(c.G, c.B, c.format, c.frequencyGHz, p, q);
-        const auto text = [](real v) {
-            return std::isnan(v) ? std::string("nan") : shown(v, 3);
-        };
+        const auto text = [](real v) { return std::isnan(v) ? std::string("nan") : shown(v, 3); };
         EXPECT_EQ(text(p), c.p);
         EXPECT_EQ(text(q), c.q);
     }
@@ -190,12 +188,9 @@ TEST(TransmissionS21, MatchedLineIsAPureDelay) {
         const char *dB, *degrees;
     };
     const Case cases[] = {
-        {__LINE__, 0, "0.00", "0.0"},
-        {__LINE__, 45, "0.00", "-45.0"},
-        {__LINE__, 90, "0.00", "-90.0"},
-        {__LINE__, 180, "0.00", "-180.0"},
-        {__LINE__, 270, "0.00", "-270.0"},
-        {__LINE__, 359, "0.00", "-359.0"},
+        {__LINE__, 0, "0.00", "0.0"},      {__LINE__, 45, "0.00", "-45.0"},
+        {__LINE__, 90, "0.00", "-90.0"},   {__LINE__, 180, "0.00", "-180.0"},
+        {__LINE__, 270, "0.00", "-270.0"}, {__LINE__, 359, "0.00", "-359.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -20,14 +20,21 @@ TEST(FormatLabelTable, LabelsByFormatAndPosition) {
         const char* expected;
     };
     const Case cases[] = {
-        {__LINE__, 1, 1, "S11/dB  "}, {__LINE__, 1, 2, "@S11/deg"},
-        {__LINE__, 2, 1, "S11 abs."}, {__LINE__, 3, 2, "@Z/deg  "},
-        {__LINE__, 4, 1, "Y/mS    "}, {__LINE__, 5, 2, "X/Ohm   "},
-        {__LINE__, 6, 1, "G/mS    "}, {__LINE__, 7, 2, "Cp/pF   "},
-        {__LINE__, 8, 1, "Rs/Ohm  "}, {__LINE__, 8, 2, "Ls/nH   "},
+        {__LINE__, 1, 1, "S11/dB  "},
+        {__LINE__, 1, 2, "@S11/deg"},
+        {__LINE__, 2, 1, "S11 abs."},
+        {__LINE__, 3, 2, "@Z/deg  "},
+        {__LINE__, 4, 1, "Y/mS    "},
+        {__LINE__, 5, 2, "X/Ohm   "},
+        {__LINE__, 6, 1, "G/mS    "},
+        {__LINE__, 7, 2, "Cp/pF   "},
+        {__LINE__, 8, 1, "Rs/Ohm  "},
+        {__LINE__, 8, 2, "Ls/nH   "},
         // Formats outside 1..8 have no label of their own.
-        {__LINE__, 0, 1, "        "}, {__LINE__, 9, 2, "        "},
-        {__LINE__, -1, 1, "        "}, {__LINE__, 32767, 1, "        "},
+        {__LINE__, 0, 1, "        "},
+        {__LINE__, 9, 2, "        "},
+        {__LINE__, -1, 1, "        "},
+        {__LINE__, 32767, 1, "        "},
         {__LINE__, -32768, 2, "        "},
     };
     const FormatLabelTable table;
@@ -116,7 +123,7 @@ TEST(ToImmittance, ZeroDenominatorsGiveNoFiniteWrongAdmittance) {
         {__LINE__, 1, 0, 0},   // S11 = 1: open circuit
         {__LINE__, 2, 1, 0},   // S11 = 1: open circuit
         {__LINE__, 4, 0, 30},  // |Y| = 0
-        {__LINE__, 4, 0, 0},
+        {__LINE__, 4, 0, 0},   // |Y| = 0 at angle 0
         {__LINE__, 6, 0, 0},   // G = B = 0
         {__LINE__, 7, 0, 3},   // Rp = 0
         {__LINE__, 5, 0, 0},   // short circuit

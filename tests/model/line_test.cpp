@@ -97,9 +97,9 @@ TEST(TransformLine, ZeroDenominators) {
         const char *G2, *B2;
     };
     const Case cases[] = {
-        {__LINE__, 0.01f, 0, 0, 45, "nan", "inf"},       // Zo = 0: a short
-        {__LINE__, 0.01f, 0, 0, 90, "inf", "nan"},       // Zo = 0, a quarter wave
-        {__LINE__, 0, 0, 50, 90, "nan", "nan"},          // an open at a quarter wave
+        {__LINE__, 0.01f, 0, 0, 45, "nan", "inf"},  // Zo = 0: a short
+        {__LINE__, 0.01f, 0, 0, 90, "inf", "nan"},  // Zo = 0, a quarter wave
+        {__LINE__, 0, 0, 50, 90, "nan", "nan"},     // an open at a quarter wave
         // G = 0 with t Zo B = 1 (t = tan bo = 0.5 exactly): c = d = 0.
         {__LINE__, 0, 1, 2, 26.565052f, "nan", "nan"},
     };
@@ -109,8 +109,9 @@ TEST(TransformLine, ZeroDenominators) {
         real B2 = 0;
         transformLine(c.G, c.B, G2, B2, 1, c.Zo, c.bo);
         const auto text = [](real v) {
-            return std::isnan(v) ? std::string("nan") : std::isinf(v) ? std::string("inf")
-                                                                        : milli(v);
+            return std::isnan(v)   ? std::string("nan")
+                   : std::isinf(v) ? std::string("inf")
+                                   : milli(v);
         };
         EXPECT_EQ(text(G2), c.G2);
         EXPECT_EQ(text(B2), c.B2);

@@ -13,8 +13,8 @@ namespace mivok::model::testing {
 
 inline std::string shown(real value, int decimals) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, decimals);
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, end.ptr);
     if (text.size() > 1 && text[0] == '-' && text.find_first_of("123456789") == std::string::npos) {
         text.erase(0, 1);
