@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "frontend/detect.h"
 #include "frontend/options.h"
+#include "frontend/snapshot.h"
 #include "frontend/teletype.h"
+#include "frontend/terminal.h"
 #include "model/design_state.h"
 #include "video/screen.h"
 
@@ -21,22 +25,58 @@ using namespace mivok;
 
 constexpr int exitOutputFailed = 1;
 constexpr int exitUsage = 2;
+constexpr int exitInterrupted = 130;
 
 void report(std::string_view message) {
     // Nothing more can be done when standard error itself cannot be written.
     (void)frontend::writeAll(STDERR_FILENO, message);
 }
 
-int runTeletype(video::Screen& screen, model::DesignState& state) {
+// The line source of the run: the front end's own, wrapped for snapshots when asked for.
+class RunSource {
+public:
+    RunSource(console::LineSource& inner, const frontend::Options& options) : inner_(inner) {
+        if (!options.screensDir.empty()) snapshots_.emplace(inner, options.screensDir, options.scale);
+    }
+    console::LineSource& get() { return snapshots_ ? *snapshots_ : inner_; }
+    // Tells about screens that could not be saved; the run itself went on.
+    void reportSnapshotErrors() const {
+        if (snapshots_ && !snapshots_->lastError().empty()) {
+            report("mivok: not every screen could be saved: " + snapshots_->lastError() + "\n");
+        }
+    }
+
+private:
+    console::LineSource& inner_;
+    std::optional<frontend::SnapshotSource> snapshots_;
+};
+
+int runTeletype(video::Screen& screen, model::DesignState& state,
+                const frontend::Options& options) {
     frontend::TeletypeOutput output(STDOUT_FILENO);
-    frontend::FdLineSource source(STDIN_FILENO, &output);
-    console::Console console(screen, source, &output);
+    frontend::FdLineSource lines(STDIN_FILENO, &output);
+    RunSource source(lines, options);
+    console::Console console(screen, source.get(), &output);
     const int status = dialogue::runDialogue(console, screen, state);
+    source.reportSnapshotErrors();
     if (!output.flush()) {
         report(std::string("mivok: cannot write the output: ") +
                std::strerror(output.errorNumber()) + "\n");
         return exitOutputFailed;
     }
+    return status;
+}
+
+int runFullScreen(frontend::TerminalFrontEnd& terminal, video::Screen& screen,
+                  model::DesignState& state, const frontend::Options& options) {
+    frontend::TranscriptTail transcript;
+    RunSource source(terminal, options);
+    console::Console console(screen, source.get(), &transcript);
+    int status = dialogue::runDialogue(console, screen, state);
+    // How the run ended stays in sight on the normal screen.
+    terminal.finish(transcript.lastLines());
+    source.reportSnapshotErrors();
+    if (terminal.interrupted()) status = exitInterrupted;
     return status;
 }
 
@@ -56,8 +96,33 @@ int main(int argc, char** argv) {
     case frontend::CommandAction::run:
         break;
     }
+    const frontend::Options& options = commandLine.options;
+
+    // A snapshot folder that cannot be used is found out before anything is shown.
+    if (!options.screensDir.empty()) {
+        std::string error;
+        if (!frontend::prepareSnapshotDir(options.screensDir, &error)) {
+            report("mivok: --screens: " + error + "\n");
+            return exitUsage;
+        }
+    }
 
     video::Screen screen;
     model::DesignState state;
-    return runTeletype(screen, state);
+    const bool foreground = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    const frontend::FrontEndChoice choice = frontend::chooseFrontEnd(
+        frontend::processEnvironment(), isatty(STDIN_FILENO), isatty(STDOUT_FILENO), foreground,
+        options);
+    switch (choice.frontEnd) {
+    case frontend::FrontEnd::fullScreen: {
+        frontend::TerminalFrontEnd terminal(STDIN_FILENO, STDOUT_FILENO, choice);
+        std::string error;
+        if (terminal.start(&error)) return runFullScreen(terminal, screen, state, options);
+        // A terminal that cannot be set up still serves as a plain stream.
+        break;
+    }
+    case frontend::FrontEnd::teletype:
+        break;
+    }
+    return runTeletype(screen, state, options);
 }

@@ -1,0 +1,126 @@
+#include "frontend/detect.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "frontend/escapes.h"
+
+namespace mivok::frontend {
+
+Environment processEnvironment() {
+    Environment env;
+    for (const char* name : {"TERM", "NO_COLOR"}) {
+        if (const char* value = std::getenv(name)) env.emplace(name, value);
+    }
+    return env;
+}
+
+FrontEndChoice chooseFrontEnd(const Environment& env, bool stdinIsTty, bool stdoutIsTty,
+                              bool foreground, const Options& options) {
+    FrontEndChoice choice;
+    const auto term = env.find("TERM");
+    const bool realTerminal = term != env.end() && !term->second.empty() && term->second != "dumb";
+    if (options.teletype || !stdinIsTty || !stdoutIsTty || !realTerminal || !foreground) {
+        return choice;
+    }
+    choice.frontEnd = FrontEnd::fullScreen;
+    switch (options.graphics) {
+    case GraphicsChoice::automatic:
+        choice.pixels = PixelMode::ask;
+        break;
+    case GraphicsChoice::sixel:
+        choice.pixels = PixelMode::sixel;
+        break;
+    case GraphicsChoice::symbols:
+        choice.pixels = PixelMode::symbols;
+        break;
+    }
+    const auto noColor = env.find("NO_COLOR");
+    choice.colour = noColor == env.end() || noColor->second.empty();
+    return choice;
+}
+
+std::string_view terminalQueries() { return escapes::queries; }
+
+namespace {
+
+// The parameters between `prefix` and `final` of a whole sequence, when it has that form.
+std::optional<std::string_view> parameters(std::string_view seq, std::string_view prefix,
+                                           char final) {
+    if (!seq.starts_with(prefix) || seq.size() <= prefix.size() || seq.back() != final) {
+        return std::nullopt;
+    }
+    return seq.substr(prefix.size(), seq.size() - prefix.size() - 1);
+}
+
+bool toInt(std::string_view text, int* value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+constexpr std::size_t maxSequence = 64;  // longer is no reply of ours
+constexpr std::size_t maxTypeAhead = 4096;
+
+}  // namespace
+
+void ReplyReader::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (pending_.empty()) {
+            if (c == '\x1b') {
+                pending_.push_back(c);
+            } else if (typeAhead_.size() < maxTypeAhead) {
+                typeAhead_.push_back(c);
+            }
+            continue;
+        }
+        pending_.push_back(c);
+        if (pending_.size() == 2) {
+            // Only control sequences (ESC [) can be replies; anything else is a typed key.
+            if (c != '[') finishSequence();
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence) finishSequence();
+    }
+}
+
+void ReplyReader::finishSequence() {
+    const std::string_view seq = pending_;
+    if (const auto da1 = parameters(seq, "\x1b[?", 'c')) {
+        da1_ = std::string(*da1);
+    } else if (const auto size = parameters(seq, "\x1b[6;", 't')) {
+        // CSI 6 ; height ; width t: the cell size in pixels.
+        const auto semicolon = size->find(';');
+        int height = 0;
+        int width = 0;
+        if (semicolon != std::string_view::npos && toInt(size->substr(0, semicolon), &height) &&
+            toInt(size->substr(semicolon + 1), &width) && height > 0 && width > 0) {
+            cellHeight_ = height;
+            cellWidth_ = width;
+        }
+    } else if (typeAhead_.size() + seq.size() <= maxTypeAhead) {
+        typeAhead_.append(seq);
+    }
+    pending_.clear();
+}
+
+bool da1HasSixel(std::string_view parameters) {
+    while (true) {
+        const auto semicolon = parameters.find(';');
+        if (parameters.substr(0, semicolon) == "4") return true;
+        if (semicolon == std::string_view::npos) return false;
+        parameters.remove_prefix(semicolon + 1);
+    }
+}
+
+int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
+    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1) return 0;
+    const long width = static_cast<long>(cellWidth) * (columns < 80 ? columns : 80);
+    const long height = static_cast<long>(cellHeight) * ((rows < 26 ? rows : 26) - 1);
+    const long byWidth = width / 320;
+    const long byHeight = height / 200;
+    const long scale = byWidth < byHeight ? byWidth : byHeight;
+    return scale > 16 ? 16 : static_cast<int>(scale);
+}
+
+}  // namespace mivok::frontend

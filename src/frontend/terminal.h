@@ -1,0 +1,84 @@
+#pragma once
+// The full-screen terminal: the thin shell around the renderer and the line editor that owns
+// the terminal while the program runs. It saves the terminal's settings before changing
+// anything, switches to raw input on the alternate screen, draws the Screen whenever the program
+// waits for a line and whenever a key changed it, and gives the terminal back on every way out:
+// the end of the run, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, a crash, and Ctrl-Z (until SIGCONT).
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/line_source.h"
+#include "frontend/detect.h"
+#include "frontend/line_editor.h"
+#include "frontend/renderer.h"
+#include "video/screen.h"
+
+namespace mivok::frontend {
+
+// The last lines of what the console wrote, kept so that they can be shown on the normal screen
+// after the alternate screen is gone (the stop line, the error report). Memory stays bounded.
+class TranscriptTail : public console::ConsoleListener {
+public:
+    explicit TranscriptTail(std::size_t keep = 4);
+    void text(std::string_view shown) override;
+    void lineAdvance() override;
+    void answer(std::string_view echoed) override;
+    // The kept lines, trailing empty lines left out, each ending in "\n"; control characters
+    // are shown as '?' so that nothing typed can act on the terminal.
+    std::string lastLines() const;
+
+private:
+    std::size_t keep_;
+    std::deque<std::string> lines_{std::string()};
+};
+
+class TerminalFrontEnd : public console::LineSource {
+public:
+    // `in` must be a terminal; `out` is where the frames go (the same terminal, as a rule).
+    TerminalFrontEnd(int in, int out, const FrontEndChoice& choice);
+    ~TerminalFrontEnd() override;
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // Takes the terminal and asks it what it can show; false with `error` set when its settings
+    // cannot be read or changed (nothing was changed then).
+    bool start(std::string* error);
+    console::TypedLine readLine(video::Screen& screen) override;
+    bool echoes() const override { return true; }
+    // Gives the terminal back, then writes `epilogue` on the normal screen.
+    void finish(std::string_view epilogue);
+
+    bool interrupted() const { return interrupted_; }
+    const RenderSettings& settings() const { return settings_; }
+
+private:
+    enum class Wait { input, signal, closed };
+
+    void updateSettings();
+    // Acts on the flags the signal handlers set; true on an interrupt.
+    bool handleSignals();
+    bool draw(const video::Screen& screen);
+    Wait waitForInput();
+    void askTerminal();
+
+    int in_;
+    int out_;
+    FrontEndChoice choice_;
+    bool started_ = false;
+    bool interrupted_ = false;
+    bool sixelCapable_ = false;
+    int replyCellWidth_ = 0;
+    int replyCellHeight_ = 0;
+    RenderSettings settings_;
+    Frame frame_;
+    LineEditor editor_;
+    std::string pending_;  // bytes read but not yet fed to the editor
+    std::size_t pendingUsed_ = 0;
+};
+
+}  // namespace mivok::frontend
