@@ -18,6 +18,28 @@ using testing::stateWith;
 
 constexpr real nan = std::numeric_limits<real>::quiet_NaN();
 
+// A state whose line (12.5 Ohm, 33.25 deg) and solution count were left by an earlier circuit.
+model::DesignState stateWithFormerLine(real Ri, real Xi, real RL, real XL) {
+    model::DesignState state = stateWith(Ri, Xi, RL, XL);
+    state.dialogue.solutionCount = 1;
+    state.transformer.Zo = 12.5f;
+    state.transformer.bo = 33.25f;
+    return state;
+}
+
+// The line found, as stated; nullptr for no solution, which keeps the former line.
+void expectLine(const model::DesignState& state, const char* Zo, const char* bo) {
+    if (Zo == nullptr) {
+        EXPECT_EQ(state.dialogue.solutionCount, 0);
+        EXPECT_EQ(state.transformer.Zo, 12.5f);
+        EXPECT_EQ(state.transformer.bo, 33.25f);
+        return;
+    }
+    EXPECT_EQ(state.dialogue.solutionCount, 1);
+    EXPECT_TRUE(agrees(state.transformer.Zo, Zo));
+    EXPECT_TRUE(agrees(state.transformer.bo, bo));
+}
+
 // ---- Circuit 10 ---------------------------------------------------------------------------
 
 TEST(SolveCascadeLine, Examples) {
@@ -44,23 +66,13 @@ TEST(SolveCascadeLine, Examples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        model::DesignState state = stateWith(c.Ri, c.Xi, c.RL, c.XL);
-        state.dialogue.solutionCount = 1;
-        state.transformer.Zo = 12.5f;
-        state.transformer.bo = 33.25f;
+        model::DesignState state = stateWithFormerLine(c.Ri, c.Xi, c.RL, c.XL);
         solveCascadeLine(state);
         EXPECT_EQ(state.dialogue.synthCircuit, 10);
-        if (c.Zo == nullptr) {
-            EXPECT_EQ(state.dialogue.solutionCount, 0);
-            // Without a solution the former line stays.
-            EXPECT_EQ(state.transformer.Zo, 12.5f);
-            EXPECT_EQ(state.transformer.bo, 33.25f);
-            continue;
+        expectLine(state, c.Zo, c.bo);
+        if (c.Zo != nullptr) {
+            EXPECT_TRUE(carriesLoadIntoInput(state, 0, 0));
         }
-        EXPECT_EQ(state.dialogue.solutionCount, 1);
-        EXPECT_TRUE(agrees(state.transformer.Zo, c.Zo));
-        EXPECT_TRUE(agrees(state.transformer.bo, c.bo));
-        EXPECT_TRUE(carriesLoadIntoInput(state, 0, 0));
     }
 }
 
@@ -100,25 +112,15 @@ TEST(SolveLoadStub, Examples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        model::DesignState state = stateWith(c.Ri, c.Xi, c.RL, c.XL);
-        state.dialogue.solutionCount = 1;
-        state.transformer.Zo = 12.5f;
-        state.transformer.bo = 33.25f;
+        model::DesignState state = stateWithFormerLine(c.Ri, c.Xi, c.RL, c.XL);
         const StubScreen screen = solveLoadStub(state);
         EXPECT_EQ(state.dialogue.synthCircuit, 21);
         EXPECT_EQ(screen.messageIndex, 1);
         EXPECT_TRUE(screen.withDescription);
         EXPECT_TRUE(agrees(screen.stubSusceptance, c.stub));
-        if (c.Zo == nullptr) {
-            EXPECT_EQ(state.dialogue.solutionCount, 0);
-            EXPECT_EQ(state.transformer.Zo, 12.5f);
-            EXPECT_EQ(state.transformer.bo, 33.25f);
-            continue;
-        }
-        EXPECT_EQ(state.dialogue.solutionCount, 1);
-        EXPECT_TRUE(agrees(state.transformer.Zo, c.Zo));
-        EXPECT_TRUE(agrees(state.transformer.bo, c.bo));
-        if (c.RL != 0) {  // 1 MOhm is only nearly a load without resistance
+        expectLine(state, c.Zo, c.bo);
+        // 1 MOhm only stands for a load without resistance.
+        if (c.Zo != nullptr && c.RL != 0) {
             EXPECT_TRUE(carriesLoadIntoInput(state, screen.stubSusceptance, 0));
         }
     }
