@@ -1,0 +1,94 @@
+// Each synthesis solver on the terminations of a typical design: the input 50 Ohm, the load
+// 100 + j40 Ohm (R and X), the stub 50 Ohm, the line of circuit 31 70 Ohm. Circuit 22's sweep
+// of 68 trial susceptances is the heaviest.
+
+#include <benchmark/benchmark.h>
+
+#include "model/design_state.h"
+#include "model/immittance.h"
+#include "synthesis/solvers.h"
+
+namespace {
+
+using mivok::model::DesignState;
+namespace synthesis = mivok::synthesis;
+
+DesignState typicalDesign() {
+    DesignState s;
+    s.terminations.inputFormat = 5;
+    s.terminations.loadFormat = 5;
+    s.terminations.inputValues = {50.0f, 0.0f};
+    s.terminations.loadValues = {100.0f, 40.0f};
+    s.frequency.frequencyGHz = 1.0f;
+    mivok::model::toImmittance(s.terminations.inputValues[0], s.terminations.inputValues[1],
+                               s.terminations.inputFormat, s.frequency.frequencyGHz,
+                               s.dialogue.inputImmittance);
+    mivok::model::toImmittance(s.terminations.loadValues[0], s.terminations.loadValues[1],
+                               s.terminations.loadFormat, s.frequency.frequencyGHz,
+                               s.dialogue.loadImmittance);
+    s.dialogue.Zs = 50.0f;
+    return s;
+}
+
+void circuit10(benchmark::State& state) {
+    const DesignState start = typicalDesign();
+    for (auto _ : state) {
+        DesignState s = start;
+        synthesis::solveCascadeLine(s);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(circuit10);
+
+void circuit21(benchmark::State& state) {
+    const DesignState start = typicalDesign();
+    for (auto _ : state) {
+        DesignState s = start;
+        benchmark::DoNotOptimize(synthesis::solveLoadStub(s));
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(circuit21);
+
+// The sweep starts from the length circuit 21 left; limits as answered (0, 0: 15 and 150 Ohm;
+// 150, 15: no candidate can pass, every trial runs to its limits test).
+void circuit22(benchmark::State& state) {
+    DesignState start = typicalDesign();
+    synthesis::solveLoadStub(start);
+    start.dialogue.Zomin = static_cast<float>(state.range(0));
+    start.dialogue.Zomax = static_cast<float>(state.range(1));
+    for (auto _ : state) {
+        DesignState s = start;
+        synthesis::applyZoLimitDefaults(s);
+        benchmark::DoNotOptimize(synthesis::searchShortestLine(s));
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(circuit22)->Args({0, 0})->Args({150, 15})->ArgNames({"Zomin", "Zomax"});
+
+void circuit31(benchmark::State& state) {
+    DesignState start = typicalDesign();
+    start.transformer.Zo = 70.0f;
+    for (auto _ : state) {
+        DesignState s = start;
+        benchmark::DoNotOptimize(synthesis::solveInputStub(s));
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(circuit31);
+
+void circuit32(benchmark::State& state) {
+    DesignState start = typicalDesign();
+    start.transformer.Zo = 70.0f;
+    synthesis::solveInputStub(start);
+    for (auto _ : state) {
+        DesignState s = start;
+        benchmark::DoNotOptimize(synthesis::showLargerBoSolution(s));
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(circuit32);
+
+}  // namespace
+
+BENCHMARK_MAIN();
