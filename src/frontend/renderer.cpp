@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
 #include <string_view>
 
 #include "frontend/escapes.h"
@@ -24,7 +26,68 @@ char32_t shown(char c) {
     return c >= 0x20 && c < 0x7f ? static_cast<char32_t>(c) : U'?';
 }
 
-Cell symbolFor(const Screen& screen, int column, int row, bool colour) {
+// The pixels with the characters' glyphs taken out: the characters are shown as letters, and
+// their pixels would only add dots around them. A glyph drawn off the cell grid is found where
+// its pattern stands (its block's centre lies in the character's cell); where no placement
+// matches exactly (something was drawn over it), the cell itself is taken out.
+std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(Screen::width) * Screen::height);
+    for (int row = 0; row < Screen::height; ++row) {
+        for (int x = 0; x < Screen::width; ++x) {
+            pixels[static_cast<std::size_t>(row) * Screen::width + x] = screen.pixel(x, row);
+        }
+    }
+    // Placements of a block relative to its cell, the aligned one first.
+    static const std::vector<std::pair<int, int>> offsets = [] {
+        std::vector<std::pair<int, int>> all;
+        for (int dy = -4; dy < 4; ++dy) {
+            for (int dx = -4; dx < 4; ++dx) all.emplace_back(dx, dy);
+        }
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.first) + std::abs(a.second) < std::abs(b.first) + std::abs(b.second);
+        });
+        return all;
+    }();
+    const auto clear = [&](int x0, int row0) {
+        for (int j = 0; j < Screen::cell; ++j) {
+            for (int i = 0; i < Screen::cell; ++i) {
+                const int x = x0 + i;
+                const int row = row0 + j;
+                if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height) continue;
+                pixels[static_cast<std::size_t>(row) * Screen::width + x] = 0;
+            }
+        }
+    };
+    for (int r = 0; r < Screen::rows; ++r) {
+        for (int c = 0; c < Screen::graphicsColumns; ++c) {
+            const char ch = screen.charAt(c, r);
+            if (ch == ' ') continue;
+            const auto& glyph = video::glyph(ch);
+            const std::uint8_t colour = screen.charColour(c, r);
+            bool found = false;
+            for (const auto& [dx, dy] : offsets) {
+                const int x0 = c * Screen::cell + dx;
+                const int row0 = r * Screen::cell + dy;
+                bool match = true;
+                for (int j = 0; j < Screen::cell && match; ++j) {
+                    for (int i = 0; i < Screen::cell && match; ++i) {
+                        const bool lit = (glyph[j] >> (7 - i)) & 1;
+                        match = screen.pixel(x0 + i, row0 + j) == (lit ? colour : 0);
+                    }
+                }
+                if (match) {
+                    clear(x0, row0);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) clear(c * Screen::cell, r * Screen::cell);
+        }
+    }
+    return pixels;
+}
+
+Cell symbolFor(const std::vector<std::uint8_t>& pixels, int column, int row, bool colour) {
     bool dots[4][2] = {};
     std::array<int, 4> counts{};
     const int x0 = column * blockWidth;
@@ -33,7 +96,9 @@ Cell symbolFor(const Screen& screen, int column, int row, bool colour) {
         for (int dx = 0; dx < 2; ++dx) {
             for (int j = 0; j < 2; ++j) {
                 for (int i = 0; i < 2; ++i) {
-                    const std::uint8_t value = screen.pixel(x0 + 2 * dx + i, y0 + 2 * dy + j);
+                    const std::size_t at =
+                        static_cast<std::size_t>(y0 + 2 * dy + j) * Screen::width + x0 + 2 * dx + i;
+                    const std::uint8_t value = pixels[at];
                     if (value == 0) continue;
                     dots[dy][dx] = true;
                     ++counts[value & 3];
@@ -62,11 +127,6 @@ void overlayText(const Screen& screen, int row, bool colour, std::vector<Cell>& 
         }
         int end = c;
         while (end < Screen::graphicsColumns && screen.charAt(end, row) != ' ') ++end;
-        // The word's cells, and the half cells beside it, where a glyph drawn off the cell
-        // grid would otherwise leave dots next to the letters.
-        const int first = std::max(0, 2 * c - 1);
-        const int last = std::min(viewColumns, 2 * end + 1);
-        std::fill(line + first, line + last, Cell{});
         for (int k = c; k < end; ++k) {
             line[2 * c + (k - c)] = {shown(screen.charAt(k, row)),
                                      colour ? screen.charColour(k, row) : std::uint8_t{0}};
@@ -99,7 +159,7 @@ View viewFor(const TerminalSize& size, int cursorRow, int cursorColumn) {
 
 std::string hintText(const TerminalSize& size) {
     return "Terminal " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
-           ": enlarge it to 80 x 25 to see the whole screen";
+           ": enlarge it to 80 x 25";
 }
 
 std::string_view styleSequence(std::uint8_t style) {
@@ -190,9 +250,10 @@ std::vector<Cell> screenCells(const Screen& screen, bool colour) {
         }
         return cells;
     }
+    const std::vector<std::uint8_t> pixels = pixelsWithoutText(screen);
     for (int r = 0; r < viewRows; ++r) {
         for (int c = 0; c < viewColumns; ++c) {
-            cells[static_cast<std::size_t>(r) * viewColumns + c] = symbolFor(screen, c, r, colour);
+            cells[static_cast<std::size_t>(r) * viewColumns + c] = symbolFor(pixels, c, r, colour);
         }
         overlayText(screen, r, colour, cells);
     }

@@ -8,7 +8,8 @@
 // frequent lit colour of the block), and every character the Screen holds as that character,
 // so that the 40-column text reads as text. A graphics cell (c, r) covers the terminal cells
 // (2c, r) and (2c + 1, r); a word (characters without a blank between them) is written compactly
-// from the left cell of its first character, and the cells it leaves over are blank.
+// from the left cell of its first character. The glyphs' own pixels are left out of the symbols,
+// wherever a label was drawn, so that no stray dots stand around the letters.
 //
 // A terminal smaller than 80 x 24 shows the rows and columns around the cursor and, on its top
 // row, a hint to enlarge it. Without colours (NO_COLOR), symbols and characters come in the
