@@ -21,8 +21,9 @@ TEST(FinalMenu, ListsItsLinesByModeAndSynthesis) {
         std::vector<std::string> rows;
     };
     const std::string second = "     different analysis/ same trf. (2)";
-    const std::vector<std::string> tail = {"     analyze new trf. (4)", "     start trf. synthesis (5)",
-                                           "     start fresh (6)", "     or quit (7) ? ="};
+    const std::vector<std::string> tail = {"     analyze new trf. (4)",
+                                           "     start trf. synthesis (5)", "     start fresh (6)",
+                                           "     or quit (7) ? ="};
     const auto menu = [&](std::vector<std::string> head) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
