@@ -35,8 +35,7 @@ std::string formatItem(const Descriptor& d, const Item& item) {
         return mismatch();
     case DescriptorKind::blanks:
     case DescriptorKind::literal:
-    case DescriptorKind::recordEnd:
-        break;
+    case DescriptorKind::recordEnd: break;
     }
     return {};
 }
@@ -106,20 +105,15 @@ void Console::write(const Layout& layout, std::span<const Item> items) {
             continue;
         }
         switch (d.kind) {
-        case DescriptorKind::blanks:
-            record.append(static_cast<std::size_t>(d.width), ' ');
-            break;
-        case DescriptorKind::literal:
-            record += d.text;
-            break;
+        case DescriptorKind::blanks: record.append(static_cast<std::size_t>(d.width), ' '); break;
+        case DescriptorKind::literal: record += d.text; break;
         case DescriptorKind::recordEnd:
             showRecord(record);
             record.clear();
             break;
         case DescriptorKind::text:
         case DescriptorKind::integer:
-        case DescriptorKind::fixed:
-            break;
+        case DescriptorKind::fixed: break;
         }
     }
     showRecord(record);
@@ -178,8 +172,7 @@ ReadOutcome Console::readLine(const Layout& layout, std::initializer_list<Target
     }
     TypedLine typed = source_.readLine(screen_);
     switch (typed.status) {
-    case LineStatus::line:
-        break;
+    case LineStatus::line: break;
     case LineStatus::endOfInput:
         // As if the user had answered "quit": Enter, then the stop.
         endLine();

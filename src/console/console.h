@@ -83,8 +83,8 @@ private:
     video::Screen& screen_;
     LineSource& source_;
     ConsoleListener* listener_;
-    bool freshLine_ = true;   // the cursor stands at the start of a fresh line
-    bool recordOpen_ = false; // the last statement ended with "\"
+    bool freshLine_ = true;    // the cursor stands at the start of a fresh line
+    bool recordOpen_ = false;  // the last statement ended with "\"
     bool ended_ = false;
     int exitStatus_ = 0;
 };

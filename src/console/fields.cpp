@@ -76,8 +76,8 @@ std::string formatFixed(float value, int width, int decimals) {
     // 149 fractional digits; printed with more fractional digits than that, nothing is rounded
     // by printf, so the rounding below is the only one.
     char buffer[200];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.150f",
-                                std::fabs(static_cast<double>(value)));
+    const int n =
+        std::snprintf(buffer, sizeof buffer, "%.150f", std::fabs(static_cast<double>(value)));
     const std::string_view exact(buffer, static_cast<std::size_t>(n));
     const std::size_t point = exact.find('.');
     const std::string_view fraction = exact.substr(point + 1);

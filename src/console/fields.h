@@ -24,7 +24,8 @@ std::string formatFixed(float value, int width, int decimals);
 // the field early and is used up; a field that runs its full width does not look behind itself.
 // `pos` moves behind what was taken; columns behind the line are empty.
 std::string_view takeField(std::string_view line, std::size_t& pos, int width);
-// An Iw field: optional sign and digits, -32768..32767; nothing for a bad field. An empty field is 0.
+// An Iw field: optional sign and digits, -32768..32767; nothing for a bad field. An empty field
+// is 0.
 std::optional<std::int16_t> readIntegerField(std::string_view field);
 // An Fw.d field: sign, digits, one point, an exponent (E, e, D, d or a sign after the number),
 // within single-precision range and rounded to the nearest float; nothing for a bad field.

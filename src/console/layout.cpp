@@ -263,12 +263,10 @@ bool isDataDescriptor(DescriptorKind kind) {
     switch (kind) {
     case DescriptorKind::text:
     case DescriptorKind::integer:
-    case DescriptorKind::fixed:
-        return true;
+    case DescriptorKind::fixed: return true;
     case DescriptorKind::blanks:
     case DescriptorKind::literal:
-    case DescriptorKind::recordEnd:
-        return false;
+    case DescriptorKind::recordEnd: return false;
     }
     return false;
 }

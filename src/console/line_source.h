@@ -13,9 +13,9 @@ namespace mivok::console {
 inline constexpr std::size_t maxLineLength = 126;  // characters kept of a typed line
 
 enum class LineStatus {
-    line,        // a typed line (without its line end), at most maxLineLength characters
-    endOfInput,  // nothing more will come: the run ends as the answer "quit" does
-    interrupted, // the interrupt key: the run ends at once with exit status 130
+    line,         // a typed line (without its line end), at most maxLineLength characters
+    endOfInput,   // nothing more will come: the run ends as the answer "quit" does
+    interrupted,  // the interrupt key: the run ends at once with exit status 130
 };
 
 struct TypedLine {

@@ -112,8 +112,7 @@ TEST(ConsoleWrite, RecordsOfTheDialoguesLayouts) {
         {__LINE__, {{"(26X,A)", {"No solution"sv}}}, "                         No solution"},
         // "/" at the very end leaves an empty line behind the text.
         {__LINE__,
-         {{"(' Circuit',I3/' f=',F6.3,' GHz'/)", {std::int16_t{25}, 2.5f}},
-          {"(1X,A)", {"next"sv}}},
+         {{"(' Circuit',I3/' f=',F6.3,' GHz'/)", {std::int16_t{25}, 2.5f}}, {"(1X,A)", {"next"sv}}},
          "Circuit 25\nf= 2.500 GHz\n\nnext"},
         // On a fresh line the empty first record makes no advance: one empty line, then the text.
         {__LINE__,
@@ -127,7 +126,9 @@ TEST(ConsoleWrite, RecordsOfTheDialoguesLayouts) {
          {{"(1X,'Zo=',F5.1,' Ohm',5X,'bo=',F5.1,' deg')", {50.0f, 1234.5f}}},
          "Zo= 50.0 Ohm     bo=***** deg"},
         // Items run out: the literals before the next data descriptor are still written.
-        {__LINE__, {{"(1X,'Zo=',F5.1,' Ohm',5X,'bo=',F5.1,' deg')", {50.0f}}}, "Zo= 50.0 Ohm     bo="},
+        {__LINE__,
+         {{"(1X,'Zo=',F5.1,' Ohm',5X,'bo=',F5.1,' deg')", {50.0f}}},
+         "Zo= 50.0 Ohm     bo="},
         {__LINE__, {{"(1X,A//1X,A)", {"one"sv, "two"sv}}}, "one\n\ntwo"},
         // A record without items shows as an empty line.
         {__LINE__, {{"(1X,A)", {"a"sv}}, {"(1X,A)", {}}, {"(1X,A)", {"b"sv}}}, "a\n\nb"},
@@ -136,7 +137,8 @@ TEST(ConsoleWrite, RecordsOfTheDialoguesLayouts) {
         // Without a data descriptor the layout is gone through once, whatever the items.
         {__LINE__, {{"(1X,'only')", {"ignored"sv, "too"sv}}}, "only"},
         // An item of the wrong kind shows as asterisks, never as another number.
-        {__LINE__, {{"(1X,I3,F5.1,A4,A)", {1.5f, std::int16_t{2}, std::int16_t{3}, 4.0f}}},
+        {__LINE__,
+         {{"(1X,I3,F5.1,A4,A)", {1.5f, std::int16_t{2}, std::int16_t{3}, 4.0f}}},
          "*************"},
     };
     for (const Case& c : cases) {
@@ -233,11 +235,12 @@ TEST(ConsoleRead, FieldsOfTwoIntegers) {
         {__LINE__, "35", ReadOutcome::accepted, 35, 0},
         {__LINE__, "3 5", ReadOutcome::accepted, 305, 0},
         {__LINE__, "3\t5", ReadOutcome::accepted, 305, 0},
-        {__LINE__, "1234,5", ReadOutcome::accepted, 1234, 0},  // a full field does not see the comma
+        // A full field does not look behind itself: the comma ends the second one at once.
+        {__LINE__, "1234,5", ReadOutcome::accepted, 1234, 0},
         {__LINE__, "70000", ReadOutcome::accepted, 7000, 0},
         {__LINE__, ",7", ReadOutcome::accepted, 0, 7},
         {__LINE__, "-7", ReadOutcome::accepted, -7, 0},
-        {__LINE__, "1,2,3", ReadOutcome::accepted, 1, 2},     // behind the last field: ignored
+        {__LINE__, "1,2,3", ReadOutcome::accepted, 1, 2},  // behind the last field: ignored
         {__LINE__, "   1   2x", ReadOutcome::accepted, 1, 2},
         {__LINE__, "x", ReadOutcome::resume, untouched, untouched},
         {__LINE__, "12,x", ReadOutcome::resume, 12, untouched},  // the first target keeps its value
@@ -334,8 +337,8 @@ TEST(ConsoleRead, ABadAnswerWithoutAResumePointEndsWithTheReport) {
         EXPECT_TRUE(rig.console.ended());
         EXPECT_EQ(rig.console.exitStatus(), 0);
         const std::string expected = std::string("Zomin, Zomax = ") + c.typed +
-                                     "\n\n? Error: Data format error in file USER\n" +
-                                     c.codeLine + "\n";
+                                     "\n\n? Error: Data format error in file USER\n" + c.codeLine +
+                                     "\n";
         EXPECT_EQ(rig.recorder.stream, expected);
         EXPECT_EQ(screenText(rig.screen), trimmedLines(expected));
         EXPECT_EQ(rig.screen.cursorRow(), 4);
@@ -439,8 +442,7 @@ TEST(ConsoleRead, ALongerLineIsCutAt126) {
     Rig rig({typed});
     float first = -1.0f;
     float second = -1.0f;
-    EXPECT_EQ(rig.console.read(Layout("(F10.0,F200.0)"), {&first, &second}),
-              ReadOutcome::accepted);
+    EXPECT_EQ(rig.console.read(Layout("(F10.0,F200.0)"), {&first, &second}), ReadOutcome::accepted);
     EXPECT_EQ(first, 1.0f);
     EXPECT_EQ(second, 0.0f);
     EXPECT_EQ(rig.recorder.stream, typed.substr(0, 126) + "\n");

@@ -18,23 +18,23 @@ TEST(FormatFixed, RoundsHalfUpOnTheStoredValue) {
         const char* expected;
     };
     const Case cases[] = {
-        {__LINE__, 0.25f, 6, 1, "    .3"},     // exactly half: up, where printf would go to even
-        {__LINE__, 0.35f, 6, 1, "    .3"},     // stored as 0.3499999940...
+        {__LINE__, 0.25f, 6, 1, "    .3"},  // exactly half: up, where printf would go to even
+        {__LINE__, 0.35f, 6, 1, "    .3"},  // stored as 0.3499999940...
         {__LINE__, 0.125f, 6, 2, "   .13"},
         {__LINE__, 2.5f, 5, 0, "   3."},
-        {__LINE__, 0.05f, 5, 1, "   .1"},     // stored as 0.0500000007...
-        {__LINE__, 99.95f, 6, 1, "  99.9"},   // stored as 99.9499969...
+        {__LINE__, 0.05f, 5, 1, "   .1"},    // stored as 0.0500000007...
+        {__LINE__, 99.95f, 6, 1, "  99.9"},  // stored as 99.9499969...
         {__LINE__, 70.71068f, 5, 1, " 70.7"},
-        {__LINE__, 9.96f, 5, 1, " 10.0"},     // a carry through nines adds a digit
+        {__LINE__, 9.96f, 5, 1, " 10.0"},  // a carry through nines adds a digit
         {__LINE__, 99.96f, 5, 1, "100.0"},
-        {__LINE__, 999.96f, 5, 1, "*****"},   // ... which may no longer fit
+        {__LINE__, 999.96f, 5, 1, "*****"},  // ... which may no longer fit
         {__LINE__, 1.0f / 3.0f, 10, 7, "  .3333333"},
         {__LINE__, 0.0005f, 6, 3, "  .001"},  // stored as 0.000500000023...
         {__LINE__, 0.0f, 5, 1, "   .0"},
         {__LINE__, 0.5f, 5, 1, "   .5"},
         {__LINE__, 0.9f, 6, 3, "  .900"},
-        {__LINE__, 0.4f, 5, 0, "   0."},     // no decimals: the zero stays, a lone point is no number
-        {__LINE__, -0.02f, 6, 1, "    .0"},   // rounds to zero: no sign
+        {__LINE__, 0.4f, 5, 0, "   0."},  // no decimals: the zero stays, a lone point is no number
+        {__LINE__, -0.02f, 6, 1, "    .0"},  // rounds to zero: no sign
         {__LINE__, -0.04f, 5, 1, "   .0"},
         {__LINE__, -0.0f, 5, 1, "   .0"},
         {__LINE__, -0.05f, 5, 1, "  -.1"},
@@ -69,9 +69,9 @@ TEST(FormatInteger, RightAlignsOrFillsWithAsterisks) {
         const char* expected;
     };
     const Case cases[] = {
-        {__LINE__, 10, 3, " 10"},       {__LINE__, 5, 6, "     5"},
-        {__LINE__, 0, 1, "0"},          {__LINE__, -7, 4, "  -7"},
-        {__LINE__, 1000, 3, "***"},     {__LINE__, -1, 1, "*"},
+        {__LINE__, 10, 3, " 10"},        {__LINE__, 5, 6, "     5"},
+        {__LINE__, 0, 1, "0"},           {__LINE__, -7, 4, "  -7"},
+        {__LINE__, 1000, 3, "***"},      {__LINE__, -1, 1, "*"},
         {__LINE__, -32768, 6, "-32768"}, {__LINE__, -32768, 5, "*****"},
         {__LINE__, 1236, 5, " 1236"},
     };
@@ -99,10 +99,10 @@ TEST(ReadIntegerField, SignDigitsAndRange) {
     const Case cases[] = {
         {__LINE__, "", true, 0},
         {__LINE__, "   3", true, 3},
-        {__LINE__, "3 5", true, 305},     // a blank after a digit is a zero
+        {__LINE__, "3 5", true, 305},  // a blank after a digit is a zero
         {__LINE__, "5\t", true, 50},
-        {__LINE__, "\t7", true, 7},       // leading blanks carry no meaning...
-        {__LINE__, " -5", true, -5},      // ... so a sign may follow them
+        {__LINE__, "\t7", true, 7},   // leading blanks carry no meaning...
+        {__LINE__, " -5", true, -5},  // ... so a sign may follow them
         {__LINE__, "- 5", true, -5},
         {__LINE__, "+12", true, 12},
         {__LINE__, "0012", true, 12},
@@ -143,7 +143,7 @@ TEST(ReadRealField, NumbersAndTheirExponents) {
         {__LINE__, "", true, 0.0f},
         {__LINE__, "50", true, 50.0f},
         {__LINE__, "50 ", true, 500.0f},
-        {__LINE__, "1.5-3", true, 0.0015f},   // a sign behind the number starts the exponent
+        {__LINE__, "1.5-3", true, 0.0015f},  // a sign behind the number starts the exponent
         {__LINE__, "1.5+3", true, 1500.0f},
         {__LINE__, ".5-1", true, 0.05f},
         {__LINE__, "5.-1", true, 0.5f},
@@ -159,7 +159,7 @@ TEST(ReadRealField, NumbersAndTheirExponents) {
         {__LINE__, ".5", true, 0.5f},
         {__LINE__, "5.", true, 5.0f},
         {__LINE__, ".", true, 0.0f},
-        {__LINE__, "1.5e", true, 1.5f},      // a missing exponent counts as zero
+        {__LINE__, "1.5e", true, 1.5f},  // a missing exponent counts as zero
         {__LINE__, "1.5E+", true, 1.5f},
         {__LINE__, "1.5-", true, 1.5f},
         {__LINE__, "  -2.5", true, -2.5f},
@@ -174,7 +174,7 @@ TEST(ReadRealField, NumbersAndTheirExponents) {
         {__LINE__, "3.5E38", false, 0.0f},
         {__LINE__, "1E39", false, 0.0f},
         {__LINE__, "-1E39", false, 0.0f},
-        {__LINE__, "1E-46", false, 0.0f},     // too small to be held: would silently become 0
+        {__LINE__, "1E-46", false, 0.0f},  // too small to be held: would silently become 0
         {__LINE__, "1E99999999999999999999", false, 0.0f},
         {__LINE__, "1E-99999999999999999999", false, 0.0f},
         {__LINE__, "1.2.3", false, 0.0f},
@@ -189,7 +189,7 @@ TEST(ReadRealField, NumbersAndTheirExponents) {
         {__LINE__, "-e3", false, 0.0f},
         {__LINE__, "x", false, 0.0f},
         {__LINE__, "5x", false, 0.0f},
-        {__LINE__, "1,5", false, 0.0f},       // a comma never reaches a field; here it is a letter
+        {__LINE__, "1,5", false, 0.0f},  // a comma never reaches a field; here it is a letter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

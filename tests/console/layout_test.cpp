@@ -16,24 +16,14 @@ std::string dump(const Layout& layout) {
             out += ' ';
         }
         switch (d.kind) {
-        case DescriptorKind::blanks:
-            out += std::to_string(d.width) + "X";
-            break;
-        case DescriptorKind::literal:
-            out += "'" + d.text + "'";
-            break;
-        case DescriptorKind::text:
-            out += d.width > 0 ? "A" + std::to_string(d.width) : "A";
-            break;
-        case DescriptorKind::integer:
-            out += "I" + std::to_string(d.width);
-            break;
+        case DescriptorKind::blanks: out += std::to_string(d.width) + "X"; break;
+        case DescriptorKind::literal: out += "'" + d.text + "'"; break;
+        case DescriptorKind::text: out += d.width > 0 ? "A" + std::to_string(d.width) : "A"; break;
+        case DescriptorKind::integer: out += "I" + std::to_string(d.width); break;
         case DescriptorKind::fixed:
             out += "F" + std::to_string(d.width) + "." + std::to_string(d.decimals);
             break;
-        case DescriptorKind::recordEnd:
-            out += "/";
-            break;
+        case DescriptorKind::recordEnd: out += "/"; break;
         }
     }
     if (layout.keepsRecordOpen()) {
