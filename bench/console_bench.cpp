@@ -63,11 +63,11 @@ void resultHeaderRecords(benchmark::State& state) {
     RepeatingSource source("");
     Console console(screen, source);
     for (auto _ : state) {
-        console.write(header, {labels.label(t.inputFormat, 1), t.inputValues[0],
-                               labels.label(t.inputFormat, 2), t.inputValues[1],
-                               labels.label(t.loadFormat, 1), t.loadValues[0],
-                               labels.label(t.loadFormat, 2), t.loadValues[1], circuit,
-                               s.frequency.frequencyGHz});
+        console.write(
+            header,
+            {labels.label(t.inputFormat, 1), t.inputValues[0], labels.label(t.inputFormat, 2),
+             t.inputValues[1], labels.label(t.loadFormat, 1), t.loadValues[0],
+             labels.label(t.loadFormat, 2), t.loadValues[1], circuit, s.frequency.frequencyGHz});
     }
     benchmark::DoNotOptimize(screen.revision());
 }
@@ -117,7 +117,8 @@ void readAnswer(benchmark::State& state, const char* layoutText, std::string lin
     mivok::model::int16 j = 0;
     const bool reals = layoutText[2] == 'F';
     for (auto _ : state) {
-        const auto outcome = reals ? console.read(layout, {&a, &b}) : console.read(layout, {&i, &j});
+        const auto outcome =
+            reals ? console.read(layout, {&a, &b}) : console.read(layout, {&i, &j});
         benchmark::DoNotOptimize(outcome);
     }
     benchmark::DoNotOptimize(a + b + static_cast<float>(i + j));

@@ -26,20 +26,44 @@ namespace {
 
 namespace console = mivok::console;
 
-const std::vector<std::string> everyStation = {
-    "5,5", "1", "", "50,0", "100,40", "", "", "50", "", "", "", "", "", "70", "", "", "", "",
-    "22", "", "", "1", "60,10", "30,-20", "", "", "2", "", "5", "1", "100,40", "", "2", "2",
-    "40,5", "", "2", "3", "5", "50,0", "", "2", "4", "", "1", "", "4", "35", "1", "70,60",
-    "40,20", "100,-50", "", "3", "70", "", "", "", "3", "", "", "1", "50,50", "", "6", "7,8",
-    "1.5", "", "200,1.2", "20,4", "", "4", "1,2", "2.4", "", "-20,0", "0.5,60", "", "5",
-};
+// One answer a line, station by station.
+constexpr std::string_view everyStationScript =
+    "5,5\n1\n\n"                           // formats R/X and R/X, 1 GHz, synthesis
+    "50,0\n100,40\n"                       // the desired input and the given load
+    "\n\n"                                 // circuit 10: the foot message, next circuit
+    "50\n\n\n"                             // circuit 21: the stub impedance, its screen
+    "\n\n\n"                               // circuit 22: the default Zo limits, its screen
+    "70\n\n\n"                             // circuit 31: the line impedance, its screen
+    "\n\n"                                 // circuit 32, then the review prompt
+    "22\n\n\n1\n"                          // review circuit 22: limits, screen, new terminations
+    "60,10\n30,-20\n"                      // circuit 22 again for them
+    "\n\n2\n"                              // its limits and screen, then the analysis
+    "\n5\n1\n100,40\n\n"                   // last parameters, shorted stub, input for a load
+    "2\n2\n40,5\n\n"                       // same transformer: the load from a measured input
+    "2\n3\n5\n50,0\n\n"                    // the source seen by the load, generator format R/X
+    "2\n4\n\n"                             // the S-parameters
+    "1\n\n"                                // "new termination": the S-parameters again
+    "4\n35\n1\n70,60\n40,20\n100,-50\n\n"  // a new transformer from the catalogue
+    "3\n70\n\n\n"                          // continue the synthesis: circuit 31
+    "\n3\n\n"                              // circuit 32, review synthesis, RET: the analysis
+    "\n1\n50,50\n\n"                       // the last parameters (line only), input for a load
+    "6\n7,8\n1.5\n\n"                      // start fresh: formats Rp/Cp and Rs/Ls at 1.5 GHz
+    "200,1.2\n20,4\n\n4\n"                 // circuit 10, then start fresh from the synthesis menu
+    "1,2\n2.4\n\n-20,0\n0.5,60\n"          // formats S11 dB and S11 magnitude at 2.4 GHz
+    "\n5\n";                               // circuit 10, quit
+
+const std::vector<std::string> everyStation =
+    mivok::corpus::splitTypedLines(everyStationScript, mivok::corpus::defaultMaxLines);
 
 // Texts that only the stations of the walk show: the benchmark refuses to run a walk that
 // misses one, or that does not end with the stop.
 constexpr std::string_view landmarks[] = {
-    "Circuit 10",  "Circuit 21",   "Circuit 22",   "Circuit 31",  "Circuit 32",
-    "Review circuit #",            "Utilize open", "Circuit 25",  "Circuit 35",
-    "Format of generator source impedance",        "S21/dB",      "Stop - Program terminated.",
+    "Circuit 10",   "Circuit 21",
+    "Circuit 22",   "Circuit 31",
+    "Circuit 32",   "Review circuit #",
+    "Utilize open", "Circuit 25",
+    "Circuit 35",   "Format of generator source impedance",
+    "S21/dB",       "Stop - Program terminated.",
 };
 
 struct Run {

@@ -30,23 +30,25 @@ DesignState typicalDesign() {
     return s;
 }
 
-void circuit10(benchmark::State& state) {
-    const DesignState start = typicalDesign();
+// Each iteration solves on a fresh copy of `start`, as the dialogue runs a circuit on the state
+// the earlier stations left.
+template <typename Solve>
+void solveEachTime(benchmark::State& state, const DesignState& start, Solve solve) {
     for (auto _ : state) {
         DesignState s = start;
-        synthesis::solveCascadeLine(s);
+        solve(s);
         benchmark::DoNotOptimize(s);
     }
+}
+
+void circuit10(benchmark::State& state) {
+    solveEachTime(state, typicalDesign(), [](DesignState& s) { synthesis::solveCascadeLine(s); });
 }
 BENCHMARK(circuit10);
 
 void circuit21(benchmark::State& state) {
-    const DesignState start = typicalDesign();
-    for (auto _ : state) {
-        DesignState s = start;
-        benchmark::DoNotOptimize(synthesis::solveLoadStub(s));
-        benchmark::DoNotOptimize(s);
-    }
+    solveEachTime(state, typicalDesign(),
+                  [](DesignState& s) { benchmark::DoNotOptimize(synthesis::solveLoadStub(s)); });
 }
 BENCHMARK(circuit21);
 
@@ -57,23 +59,18 @@ void circuit22(benchmark::State& state) {
     synthesis::solveLoadStub(start);
     start.dialogue.Zomin = static_cast<float>(state.range(0));
     start.dialogue.Zomax = static_cast<float>(state.range(1));
-    for (auto _ : state) {
-        DesignState s = start;
+    solveEachTime(state, start, [](DesignState& s) {
         synthesis::applyZoLimitDefaults(s);
         benchmark::DoNotOptimize(synthesis::searchShortestLine(s));
-        benchmark::DoNotOptimize(s);
-    }
+    });
 }
 BENCHMARK(circuit22)->Args({0, 0})->Args({150, 15})->ArgNames({"Zomin", "Zomax"});
 
 void circuit31(benchmark::State& state) {
     DesignState start = typicalDesign();
     start.transformer.Zo = 70.0f;
-    for (auto _ : state) {
-        DesignState s = start;
-        benchmark::DoNotOptimize(synthesis::solveInputStub(s));
-        benchmark::DoNotOptimize(s);
-    }
+    solveEachTime(state, start,
+                  [](DesignState& s) { benchmark::DoNotOptimize(synthesis::solveInputStub(s)); });
 }
 BENCHMARK(circuit31);
 
@@ -81,11 +78,9 @@ void circuit32(benchmark::State& state) {
     DesignState start = typicalDesign();
     start.transformer.Zo = 70.0f;
     synthesis::solveInputStub(start);
-    for (auto _ : state) {
-        DesignState s = start;
+    solveEachTime(state, start, [](DesignState& s) {
         benchmark::DoNotOptimize(synthesis::showLargerBoSolution(s));
-        benchmark::DoNotOptimize(s);
-    }
+    });
 }
 BENCHMARK(circuit32);
 

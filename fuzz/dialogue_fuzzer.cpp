@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::fprintf(stderr, "after %zu of %zu typed lines; transcript tail:\n%s\n", result.reads,
                  result.lines,
-                 result.transcript.substr(result.transcript.size() < 600
-                                              ? 0
-                                              : result.transcript.size() - 600)
+                 result.transcript
+                     .substr(result.transcript.size() < 600 ? 0 : result.transcript.size() - 600)
                      .c_str());
     std::abort();
 }

@@ -10,6 +10,7 @@
 // - a line of digits, blanks and commas (with a leading sign) reads as the numbers it spells.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +105,8 @@ Reading readOnce(std::size_t which, std::string_view line, bool withResume) {
                                : console.readNoResume(layout, {&i[0], &f[1]});
         break;
     default:
-        r.outcome = withResume ? console.read(layout, {&f[0]}) : console.readNoResume(layout, {&f[0]});
+        r.outcome =
+            withResume ? console.read(layout, {&f[0]}) : console.readNoResume(layout, {&f[0]});
         break;
     }
     r.transcript = listener.transcript;
@@ -119,9 +121,15 @@ Reading readOnce(std::size_t which, std::string_view line, bool withResume) {
     return r;
 }
 
+// The same targets, bit for bit (so that -0 and 0 differ, and a NaN equals itself).
 bool sameValues(const Reading& a, const Reading& b) {
-    return std::memcmp(a.integers, b.integers, sizeof a.integers) == 0 &&
-           std::memcmp(a.reals, b.reals, sizeof a.reals) == 0;
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (a.integers[k] != b.integers[k] ||
+            std::bit_cast<std::uint32_t>(a.reals[k]) != std::bit_cast<std::uint32_t>(b.reals[k])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The value of one target, as the field rules give it for a plain line.
@@ -234,7 +242,8 @@ void checkLine(std::size_t which, std::string_view line) {
         }
         const std::vector<std::string_view> lines = mivok::corpus::linesOf(without.transcript);
         bool reported = false;
-        if (lines.size() >= 2 && lines[lines.size() - 2] == "? Error: Data format error in file USER") {
+        if (lines.size() >= 2 &&
+            lines[lines.size() - 2] == "? Error: Data format error in file USER") {
             const std::string_view codeLine = lines.back();
             std::string_view codes = format.errorCodes;
             while (!codes.empty() && !reported) {
@@ -257,7 +266,8 @@ void checkLine(std::size_t which, std::string_view line) {
         columns += format.widths[k];
     }
     if (line.size() > static_cast<std::size_t>(columns)) {
-        const Reading cut = readOnce(which, line.substr(0, static_cast<std::size_t>(columns)), true);
+        const Reading cut =
+            readOnce(which, line.substr(0, static_cast<std::size_t>(columns)), true);
         if (cut.outcome != withResume.outcome || !sameValues(cut, withResume)) {
             breach(format, line, "columns behind the fields changed what was read");
         }
@@ -276,8 +286,9 @@ void checkLine(std::size_t which, std::string_view line) {
     const Expected expected = expectedFor(format, line.substr(0, kept));
     if (expected.known) {
         if (expected.accepted != (withResume.outcome == ReadOutcome::accepted)) {
-            breach(format, line, expected.accepted ? "a plain number was refused"
-                                                   : "an integer out of range was accepted");
+            breach(format, line,
+                   expected.accepted ? "a plain number was refused"
+                                     : "an integer out of range was accepted");
         }
         for (std::size_t k = 0; expected.accepted && k < fields; ++k) {
             const ExpectedValue& v = expected.values[k];

@@ -50,7 +50,8 @@ std::string contents(const fs::path& path) {
 std::string testName(const fs::path& path) {
     std::string name = path.parent_path().filename().string() + "_" + path.filename().string();
     for (char& c : name) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         c = keep ? c : '_';
     }
     return name;
@@ -128,7 +129,8 @@ TEST(SessionChecks, ClosingLines) {
     };
     const Case cases[] = {
         {__LINE__, "x = 7\nStop - Program terminated.\n", true},
-        {__LINE__, "x = a\n\n? Error: Data format error in file USER\n  Error Code 1274, Status  000E\n",
+        {__LINE__,
+         "x = a\n\n? Error: Data format error in file USER\n  Error Code 1274, Status  000E\n",
          true},
         {__LINE__, "x = a\n\n  Error Code 1274, Status  000E\n", false},
         {__LINE__, "x = 7\n", false},

@@ -241,8 +241,8 @@ inline SessionResult runSession(std::string_view bytes, std::size_t maxLines = d
         if (!printableOrLineEnd(listener.transcript[i])) {
             result.breaches.push_back(
                 "transcript holds byte " +
-                std::to_string(static_cast<unsigned char>(listener.transcript[i])) +
-                " at offset " + std::to_string(i));
+                std::to_string(static_cast<unsigned char>(listener.transcript[i])) + " at offset " +
+                std::to_string(i));
             break;
         }
     }
