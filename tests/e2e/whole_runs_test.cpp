@@ -135,6 +135,13 @@ const std::string nextCircuitMenu =
     "     start fresh (4)\n"
     "     or quit (5) ? = ";
 
+const std::string largerBoMenu =
+    "     new terminations (1)\n"
+    "     transformer analysis (2)\n"
+    "     review synthesis (3)\n"
+    "     start fresh (4)\n"
+    "     or quit (5) ? = ";
+
 const std::string computeMenu =
     " \n"
     "Compute: input impedance for given load (1)\n"
@@ -205,11 +212,7 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         "Solution for smaller bo. RET to contin.\n" + nextCircuitMenu + "\n" +
         // Circuit 32: the larger length; then the analysis of this solution.
         circuit32Screen() + "\n" +
-        "     new terminations (1)\n"
-        "     transformer analysis (2)\n"
-        "     review synthesis (3)\n"
-        "     start fresh (4)\n"
-        "     or quit (5) ? = 2\n"
+        largerBoMenu + "2\n" +
         "Use last transformer parameters (RET) or enter new (1)  ? \n"
         "Utilize open (RET) or shorted (5) stub ? 5\n" +
         computeMenu + "1\n" +
@@ -233,11 +236,7 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         "     or quit (7) ? = \n" +
         // Continued: the larger-bo screen of circuit 31 as before the analysis.
         circuit32Screen() + "\n" +
-        "     new terminations (1)\n"
-        "     transformer analysis (2)\n"
-        "     review synthesis (3)\n"
-        "     start fresh (4)\n"
-        "     or quit (5) ? = 5\n" +
+        largerBoMenu + "5\n" +
         stopLine;
     EXPECT_EQ(run.output, expected);
     EXPECT_EQ(run.exitStatus, 0);
@@ -245,12 +244,12 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
 
 TEST(WholeRuns, AnalysisWithoutSynthesis) {
     const Outcome run = runProgram({
-        "5,5", "2", "1",                     // start-up: analysis at 2 GHz
+        "5,5", "2", "1",                          // start-up: analysis at 2 GHz
         "25", "1", "50,45", "50,45", "50,0", "",  // circuit 25: the input for a 50 Ohm load
-        "2", "2", "100,50", "",              // the same transformer: the load from that input
-        "2", "3", "5", "50,0", "",           // the source seen by the load for a 50 Ohm generator
-        "4", "10", "4", "70.71,90", "",      // a new transformer: the S-parameters of a line
-        "",                                  // RET with no synthesis: the stop
+        "2", "2", "100,50", "",                   // the same transformer: the load from it
+        "2", "3", "5", "50,0", "",                // the source seen from a 50 Ohm generator
+        "4", "10", "4", "70.71,90", "",           // a new transformer: a line's S-parameters
+        "",                                       // RET with no synthesis: the stop
     });
     const std::string circuit25 =
         "Circuit 25\n"
