@@ -147,9 +147,11 @@ TEST(AnalysisDialogue, ComputeMenuRepeatsForRetAndUnreadableAnswers) {
 }
 
 TEST(AnalysisDialogue, AnswerTwoShowsTheCatalogueButEchoesTheLastParameters) {
-    DialogueRun r({"2", "25", "4", "", "7"});
+    DialogueRun r({"?", "2", "25", "4", "", "7"});
     setLastSolution(r.state, 21);
     r.run(S::analysisStart);
+    EXPECT_EQ(r.count("Use last transformer parameters (RET) or enter new (1)  ? ?"), 1);
+    EXPECT_EQ(r.after(S::analysisStart), S::analysisStart);
     EXPECT_EQ(r.after(S::transformerChoice), S::catalogue);
     EXPECT_EQ(r.after(S::circuitScreen), S::echo);
     EXPECT_EQ(r.state.dialogue.analysisCircuit, 25);
@@ -175,11 +177,12 @@ TEST(AnalysisDialogue, EnteredStubLengthIsKeptForItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        DialogueRun r({c.circuit, "4", "60,30", "x", "50,45", "", "7"});
+        DialogueRun r({c.circuit, "4", "sixty", "60,30", "x", "50,45", "", "7"});
         r.state.transformer.bsOpen = 11;
         r.state.transformer.bsShorted = 22;
         r.run(S::analysisStart);
         const auto& d = r.state.dialogue;
+        EXPECT_EQ(r.count("Zo/Ohm, bo/deg = sixty"), 1);  // asked again
         EXPECT_EQ(r.count("Zo/Ohm, bo/deg = 60,30"), 1);
         EXPECT_EQ(r.count("Zs/Ohm, bs/deg = x"), 1);  // asked again: only the stub prompt
         EXPECT_EQ(r.count("Zs/Ohm, bs/deg = 50,45"), 1);
