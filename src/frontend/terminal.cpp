@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -164,15 +165,27 @@ constexpr int defaultCellHeight = 16;
 
 TranscriptTail::TranscriptTail(std::size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
+void TranscriptTail::push(std::string line) {
+    done_.push_back(std::move(line));
+    while (done_.size() > keep_) done_.pop_front();
+}
+
 void TranscriptTail::text(std::string_view shown) {
-    std::string& line = lines_.back();
+    if (shown.empty()) return;
+    // Empty lines count only once something follows them: the last lines shown are the last
+    // ones with text, however many line advances came after.
+    for (; blanks_ > 0; --blanks_) push({});
     // A record longer than any screen line is not worth keeping whole.
-    line.append(shown.substr(0, 512 - std::min<std::size_t>(line.size(), 512)));
+    current_.append(shown.substr(0, 512 - std::min<std::size_t>(current_.size(), 512)));
 }
 
 void TranscriptTail::lineAdvance() {
-    lines_.emplace_back();
-    while (lines_.size() > keep_ + 1) lines_.pop_front();
+    if (current_.empty()) {
+        blanks_ = std::min(blanks_ + 1, keep_);
+        return;
+    }
+    push(std::move(current_));
+    current_.clear();
 }
 
 void TranscriptTail::answer(std::string_view echoed) {
@@ -181,12 +194,13 @@ void TranscriptTail::answer(std::string_view echoed) {
 }
 
 std::string TranscriptTail::lastLines() const {
-    std::size_t end = lines_.size();
-    while (end > 0 && lines_[end - 1].empty()) --end;
-    const std::size_t begin = end > keep_ ? end - keep_ : 0;
+    std::vector<const std::string*> lines;
+    for (const std::string& line : done_) lines.push_back(&line);
+    if (!current_.empty()) lines.push_back(&current_);
+    const std::size_t begin = lines.size() > keep_ ? lines.size() - keep_ : 0;
     std::string out;
-    for (std::size_t i = begin; i < end; ++i) {
-        for (const char c : lines_[i]) {
+    for (std::size_t i = begin; i < lines.size(); ++i) {
+        for (const char c : *lines[i]) {
             const auto byte = static_cast<unsigned char>(c);
             out.push_back(byte >= 0x20 && byte != 0x7f ? c : '?');
         }

@@ -33,8 +33,12 @@ public:
     std::string lastLines() const;
 
 private:
+    void push(std::string line);
+
     std::size_t keep_;
-    std::deque<std::string> lines_{std::string()};
+    std::deque<std::string> done_;  // finished lines, the last keep_ of them
+    std::size_t blanks_ = 0;        // empty lines after them, counted until text follows
+    std::string current_;
 };
 
 class TerminalFrontEnd : public console::LineSource {

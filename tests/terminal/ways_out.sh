@@ -15,16 +15,27 @@ check_terminal_given_back
 send clear Enter
 wait_for '^shell\$ ?$' || fail "no shell after clear"
 
-# SIGTERM from outside: the default action after the terminal is given back (143 = 128 + 15).
-run_program
-wait_row 14 "     Format of input, load =" || fail "no format prompt (second run)"
-shell=$(tmux -L "$SOCKET" display-message -p '#{pane_pid}')
-pid=$(pgrep -P "$shell" -x mivok) || fail "program not found"
-kill -TERM "$pid"
-wait_for '^status=143$' || fail "no exit status 143 after SIGTERM"
-check_terminal_given_back
-send clear Enter
-wait_for '^shell\$ ?$' || fail "no shell after clear"
+# Signals that end the program: the default action after the terminal is given back, so that
+# the shell sees the true cause (128 + the signal). SIGSEGV stands for a crash of the program's
+# own making; Ctrl-\ sends SIGQUIT.
+send 'ulimit -c 0' Enter
+for sig in TERM HUP SEGV QUIT; do
+    run_program
+    wait_row 14 "     Format of input, load =" || fail "no format prompt (SIG$sig)"
+    if [ "$sig" = QUIT ]; then
+        send 'C-\'
+        expected=131
+    else
+        shell=$(tmux -L "$SOCKET" display-message -p '#{pane_pid}')
+        pid=$(pgrep -P "$shell" -x mivok) || fail "program not found"
+        kill -"$sig" "$pid"
+        expected=$((128 + $(kill -l "$sig")))
+    fi
+    wait_for "^status=$expected\$" || fail "no exit status $expected after SIG$sig"
+    check_terminal_given_back
+    send clear Enter
+    wait_for '^shell\$ ?$' || fail "no shell after clear"
+done
 
 # Ctrl-Z: the shell comes back with a sane terminal; fg returns to the program, drawn again.
 send "exec bash --norc --noprofile -i" Enter

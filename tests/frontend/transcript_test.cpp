@@ -1,0 +1,41 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/terminal.h"
+
+namespace mivok::frontend {
+namespace {
+
+TEST(TranscriptTail, KeepsHowTheRunEnded) {
+    // As the console reports an answer that ends the run with the error report.
+    TranscriptTail tail;
+    tail.text("     Format of input, load = ");
+    tail.answer("5,5");
+    tail.text("Zo limits =");
+    tail.answer("x");
+    tail.lineAdvance();
+    tail.text("? Error: Data format error in file USER");
+    tail.lineAdvance();
+    tail.text("  Error Code 1236, Status  000E");
+    tail.lineAdvance();
+    EXPECT_EQ(tail.lastLines(),
+              "Zo limits =x\n"
+              "\n"
+              "? Error: Data format error in file USER\n"
+              "  Error Code 1236, Status  000E\n");
+}
+
+TEST(TranscriptTail, StopLineAndNothingThatActsOnTheTerminal) {
+    TranscriptTail tail(2);
+    tail.text("a \x1b[2J\x07 b");
+    tail.lineAdvance();
+    tail.text("Stop - Program terminated.");
+    tail.lineAdvance();
+    tail.lineAdvance();
+    EXPECT_EQ(tail.lastLines(), "a ?[2J? b\nStop - Program terminated.\n");
+    EXPECT_EQ(TranscriptTail().lastLines(), "");
+}
+
+}  // namespace
+}  // namespace mivok::frontend
