@@ -14,7 +14,7 @@ cleanup() {
     [ -n "$XTERM_PID" ] && kill "$XTERM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
-    [ -n "$KEEP" ] && cp -r "$WORK" "$KEEP"; rm -rf "$WORK"
+    rm -rf "$WORK"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -35,7 +35,7 @@ XTERM_PID=$!
 # wait_shot N: until the program has saved snapshot N, that is, waits for answer N.
 wait_shot() {
     for _ in $(seq 100); do
-        [ -f "$SHOTS/$(printf %04d "$1").txt" ] && { sleep 0.5; return 0; }
+        [ -f "$SHOTS/$(printf %04d "$1").txt" ] && return 0
         sleep 0.1
     done
     return 1
@@ -65,6 +65,8 @@ for a in 5,5 1 '' 50,0 100,0; do
     wait_shot $n || fail "no wait for answer $n after '$a'"
 done
 grep -q 'Zo= 70.7 Ohm' "$SHOTS/0006.txt" || fail "snapshot 6 is not the circuit 10 result"
+# The frame follows the snapshot: give the terminal a moment to draw it.
+for _ in $(seq 20); do [ "$(shows 6)" = 0 ] && break; sleep 0.25; done
 [ "$(shows 6)" = 0 ] || fail "the screen differs from snapshot 6 in $(shows 6) pixels"
 # The check can fail: the text screen before it is another picture.
 [ "$(shows 5)" != 0 ] || fail "the screenshot matches a different screen too"
@@ -72,11 +74,8 @@ grep -q 'Zo= 70.7 Ohm' "$SHOTS/0006.txt" || fail "snapshot 6 is not the circuit 
 # A typed character is drawn on the graphics screen too, so the image is sent again (here the
 # answer stands behind the 39-column foot message: the echo wraps and the screen scrolls up).
 xdotool windowfocus --sync "$WINDOW" type "7"
-sleep 0.5
-import -window "$WINDOW" "$WORK/typed.png"
-/usr/bin/convert "$WORK/typed.png" -crop 320x200+0+0 +repage "$WORK/typed-top-left.png"
-changed=$(/usr/bin/compare -metric AE -fuzz 2% "$WORK/typed-top-left.png" "$SHOTS/0006.png" null: 2>&1)
-[ "$changed" -gt 0 ] || fail "typing did not change the picture"
+for _ in $(seq 20); do [ "$(shows 6)" != 0 ] && break; sleep 0.25; done
+[ "$(shows 6)" != 0 ] || fail "typing did not change the picture"
 xdotool windowfocus --sync "$WINDOW" key BackSpace
 
 # Ctrl-D at the prompt ends the run with the stop.
