@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 
 #include "frontend/escapes.h"
@@ -105,30 +107,58 @@ void onFlag(int sig) {
 
 void restoreAtExit() { restoreTerminal(); }
 
-constexpr int flagSignals[] = {SIGINT, SIGWINCH, SIGCONT};
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-// Faults of the program's own making: the terminal is given back before the core is written.
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+enum class Handling { flag, ending, crash, stop };
+struct HandledSignal {
+    int sig;
+    Handling handling;
+};
+constexpr HandledSignal handledSignals[] = {
+    {SIGINT, Handling::flag},    {SIGWINCH, Handling::flag},  {SIGCONT, Handling::flag},
+    {SIGTERM, Handling::ending}, {SIGHUP, Handling::ending},  {SIGQUIT, Handling::ending},
+    // Faults of the program's own making: the terminal is given back before the core is written.
+    {SIGSEGV, Handling::crash},  {SIGBUS, Handling::crash},   {SIGFPE, Handling::crash},
+    {SIGILL, Handling::crash},   {SIGABRT, Handling::crash},  {SIGTSTP, Handling::stop},
+};
+constexpr std::size_t handledCount = std::size(handledSignals);
+static_assert(handledCount == TerminalFrontEnd::handledSignalCount);
 
-void installHandlers() {
-    // No SA_RESTART: a flag signal must wake the wait for a key.
-    for (const int sig : flagSignals) setAction(sig, onFlag, 0);
-    for (const int sig : endingSignals) setAction(sig, onFatal, 0);
-    for (const int sig : crashSignals) setAction(sig, onFatal, SA_RESETHAND);
-    setAction(SIGTSTP, onStop, 0);
+// Installs the handlers and keeps what was there before. A signal the parent chose to ignore
+// (SIGHUP under nohup, for one) stays ignored; only a crash is always caught.
+void installHandlers(std::array<struct sigaction, handledCount>& previous) {
+    for (std::size_t i = 0; i < handledCount; ++i) {
+        const auto [sig, handling] = handledSignals[i];
+        ::sigaction(sig, nullptr, &previous[i]);
+        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) continue;
+        switch (handling) {
+        case Handling::flag:
+            // No SA_RESTART: a flag signal must wake the wait for a key.
+            setAction(sig, onFlag, 0);
+            break;
+        case Handling::ending:
+            setAction(sig, onFatal, 0);
+            break;
+        case Handling::crash:
+            setAction(sig, onFatal, SA_RESETHAND);
+            break;
+        case Handling::stop:
+            setAction(sig, onStop, 0);
+            break;
+        }
+    }
 }
 
-void removeHandlers() {
-    for (const int sig : flagSignals) setAction(sig, SIG_DFL, 0);
-    for (const int sig : endingSignals) setAction(sig, SIG_DFL, 0);
-    for (const int sig : crashSignals) setAction(sig, SIG_DFL, 0);
-    setAction(SIGTSTP, SIG_DFL, 0);
+void removeHandlers(const std::array<struct sigaction, handledCount>& previous) {
+    for (std::size_t i = 0; i < handledCount; ++i) {
+        ::sigaction(handledSignals[i].sig, &previous[i], nullptr);
+    }
 }
 
 sigset_t flagSignalSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int sig : flagSignals) sigaddset(&set, sig);
+    for (const auto& [sig, handling] : handledSignals) {
+        if (handling == Handling::flag) sigaddset(&set, sig);
+    }
     return set;
 }
 
@@ -231,7 +261,7 @@ bool TerminalFrontEnd::start(std::string* error) {
     continueFlag = 0;
     static const bool backstop = std::atexit(restoreAtExit) == 0;
     (void)backstop;
-    installHandlers();
+    installHandlers(previousActions_);
     handlerData.active = 1;
     started_ = true;
     if (!enterRawMode(in_, saved)) {
@@ -393,7 +423,7 @@ void TerminalFrontEnd::finish(std::string_view epilogue) {
     started_ = false;
     restoreTerminal();
     handlerData.active = 0;
-    removeHandlers();
+    removeHandlers(previousActions_);
     if (!epilogue.empty()) (void)writeAll(out_, epilogue);
 }
 

@@ -5,6 +5,9 @@
 // waits for a line and whenever a key changed it, and gives the terminal back on every way out:
 // the end of the run, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, a crash, and Ctrl-Z (until SIGCONT).
 
+#include <signal.h>
+
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -60,6 +63,9 @@ public:
     bool interrupted() const { return interrupted_; }
     const RenderSettings& settings() const { return settings_; }
 
+    // The signals whose handlers a run installs (and whose earlier actions it restores).
+    static constexpr std::size_t handledSignalCount = 12;
+
 private:
     enum class Wait { input, signal, closed };
 
@@ -83,6 +89,7 @@ private:
     LineEditor editor_;
     std::string pending_;  // bytes read but not yet fed to the editor
     std::size_t pendingUsed_ = 0;
+    std::array<struct sigaction, handledSignalCount> previousActions_{};
 };
 
 }  // namespace mivok::frontend
