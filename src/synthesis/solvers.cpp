@@ -48,7 +48,13 @@ constexpr real trialGrowth = 1.2f;
 constexpr int trialPasses = 34;  // of two trials each
 
 StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
-    const auto [d, t, in, load] = beginCircuit(state, 22);
+    // Plain references rather than a structured binding: the trial lambda below captures them,
+    // which clang 14 does not allow for bindings.
+    const Circuit circuit = beginCircuit(state, 22);
+    auto& d = circuit.d;
+    auto& t = circuit.t;
+    const auto& in = circuit.in;
+    const auto& load = circuit.load;
     const StubScreen noSolution{d.stubB, 1, true};
 
     // The load end sees GL + jB; N and D are the numerator and denominator of Zo^2 of the line
