@@ -81,15 +81,17 @@ inline bool printableOrLineEnd(char c) {
     return c == '\n' || (u >= 0x20 && u < 0x7f);
 }
 
+inline char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The first place where `text` reads "nan" or "inf" in any case, or npos.
 inline std::size_t findNotANumberText(std::string_view text) {
     for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-        std::string word;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const char c = text[i + k];
-            word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-        }
-        if (word == "nan" || word == "inf") {
+        const char a = lowerCase(text[i]);
+        const char b = lowerCase(text[i + 1]);
+        const char c = lowerCase(text[i + 2]);
+        if ((a == 'n' && b == 'a' && c == 'n') || (a == 'i' && b == 'n' && c == 'f')) {
             return i;
         }
     }
