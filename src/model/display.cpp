@@ -1,5 +1,8 @@
 #include "model/display.h"
 
+#include <cmath>
+#include <limits>
+
 #include "model/units.h"
 
 namespace mivok::model {
@@ -27,6 +30,11 @@ void reflection(real G, real B, real& magnitude, real& degrees) {
     }
     if (degrees < -180) {
         degrees = static_cast<real>(static_cast<ext>(degrees) + 360);
+    }
+    // A reflection without bound (Y = -0.02 S) or one that could not be formed has no angle:
+    // showing 0 beside an overflowed magnitude would be a made-up number.
+    if (!std::isfinite(magnitude)) {
+        degrees = std::numeric_limits<real>::quiet_NaN();
     }
 }
 

@@ -109,8 +109,8 @@ TEST(ToTermination, ZeroDenominators) {
         {__LINE__, 0.02f, 0.02f, 7, 0, "50.000", "inf"},
         {__LINE__, 0.02f, 0, 7, 0, "50.000", "nan"},
         {__LINE__, 0.012f, -0.016f, 8, 0, "30.000", "inf"},
-        {__LINE__, -0.02f, 0, 1, 1, "inf", "0.000"},  // S11 without bound
-        {__LINE__, -0.02f, 0, 2, 1, "inf", "0.000"},
+        {__LINE__, -0.02f, 0, 1, 1, "inf", "nan"},  // S11 without bound: no angle either
+        {__LINE__, -0.02f, 0, 2, 1, "inf", "nan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
