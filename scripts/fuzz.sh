@@ -37,7 +37,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s (max_len $max_len)"
   set +e
   "build/fuzz/fuzz/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
-    -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -dict="fuzz/$target.dict" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     >"$log" 2>&1
   rc=$?
   set -e
