@@ -4,7 +4,7 @@
 # breach of a target's checks, and prints the reproducer; it belongs in tests/data/bad/, named
 # after the fault. Prints the executions and coverage each target reached.
 #
-#   bash scripts/fuzz.sh [SECONDS] [TARGET...]     targets: field_reader dialogue
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]     targets: field_reader dialogue line_editor
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(field_reader dialogue)
+  targets=(field_reader dialogue line_editor)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -24,6 +24,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     field_reader) max_len=256; seeds=(fuzz/corpus/field_reader) ;;
     dialogue) max_len=4096; seeds=(fuzz/corpus/dialogue tests/data/bad) ;;
+    line_editor) max_len=1024; seeds=(fuzz/corpus/line_editor) ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
   esac
   corpus=$work/$target

@@ -1,0 +1,127 @@
+// The line editor of the full-screen terminal fed arbitrary key bytes: control keys, escape
+// sequences cut anywhere, bytes above 127, erasing across a wrapped row and past the start.
+// The first two bytes place the prompt (screen mode, row, column); the rest are typed. After
+// every byte the screen must show what the editor keeps, the way a person reads it:
+// - the line holds at most 126 characters;
+// - the cursor stands on the screen, right behind the shown line, and the cell under it is
+//   blank (nothing left over from an erased character);
+// - reading back from the cursor, the cells show the line as echoed (a tab as a blank, any
+//   other byte that is not printable as '?'), and before it the prompt, untouched by erasing;
+// - every cell holds printable ASCII.
+// Enter, Ctrl-C and Ctrl-D on an empty line end the line; the next one starts on a new row.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/line_source.h"
+#include "frontend/line_editor.h"
+#include "video/screen.h"
+
+namespace {
+
+using mivok::frontend::EditStatus;
+using mivok::video::Screen;
+
+constexpr std::string_view prompt = "x = ";
+
+[[noreturn]] void breach(const char* what, const Screen& screen, const std::string& line) {
+    std::fprintf(stderr, "line editor: %s\ncursor column %d, row %d; line (%zu):", what,
+                 screen.cursorColumn(), screen.cursorRow(), line.size());
+    for (const char c : line) {
+        std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+    }
+    std::fprintf(stderr, "\n");
+    for (int row = 0; row < Screen::rows; ++row) {
+        std::fprintf(stderr, "%2d|%s|\n", row, screen.rowText(row).c_str());
+    }
+    std::abort();
+}
+
+char cellAt(const Screen& screen, int position) {
+    return screen.charAt(position % screen.columns(), position / screen.columns());
+}
+
+void checkShownLine(const Screen& screen, const std::string& line) {
+    if (line.size() > mivok::console::maxLineLength) {
+        breach("the line holds more than 126 characters", screen, line);
+    }
+    const int columns = screen.columns();
+    if (screen.cursorColumn() < 0 || screen.cursorColumn() >= columns || screen.cursorRow() < 0 ||
+        screen.cursorRow() >= Screen::rows) {
+        breach("the cursor is off the screen", screen, line);
+    }
+    const int cursor = screen.cursorRow() * columns + screen.cursorColumn();
+    const int start = cursor - static_cast<int>(line.size());
+    if (start - static_cast<int>(prompt.size()) < 0) {
+        breach("the shown line does not end at the cursor", screen, line);
+    }
+    if (cellAt(screen, cursor) != ' ') {
+        breach("the cell under the cursor is not blank", screen, line);
+    }
+    const std::string shown = mivok::console::echoText(line);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (cellAt(screen, start + static_cast<int>(k)) != shown[k]) {
+            breach("the screen does not show the line that is kept", screen, line);
+        }
+    }
+    for (std::size_t k = 0; k < prompt.size(); ++k) {
+        const int position = start - static_cast<int>(prompt.size()) + static_cast<int>(k);
+        if (cellAt(screen, position) != prompt[k]) {
+            breach("the prompt before the line was changed", screen, line);
+        }
+    }
+}
+
+void showPrompt(Screen& screen) {
+    for (const char c : prompt) {
+        screen.put(c);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    Screen screen;
+    // The graphics screen when the high bit is set; the prompt on any row, at a column that
+    // leaves it on one row (as the program's prompts are).
+    screen.setVideoMode(data[0] & 0x80 ? 4 : 3);
+    const int row = (data[0] & 0x7f) % Screen::rows;
+    const int column = data[1] % (screen.columns() - static_cast<int>(prompt.size()));
+    screen.setCursor(static_cast<std::int16_t>(column),
+                     static_cast<std::int16_t>(Screen::rows - 1 - row));
+    showPrompt(screen);
+
+    mivok::frontend::LineEditor editor;
+    editor.start();
+    for (std::size_t i = 2; i < size; ++i) {
+        const EditStatus status = editor.feed(data[i], screen);
+        switch (status) {
+        case EditStatus::more:
+        case EditStatus::redraw: checkShownLine(screen, editor.line()); break;
+        case EditStatus::done:
+        case EditStatus::interrupted:
+        case EditStatus::endOfInput:
+            checkShownLine(screen, editor.line());
+            screen.newLine();
+            showPrompt(screen);
+            editor.start();
+            break;
+        }
+    }
+    for (int r = 0; r < Screen::rows; ++r) {
+        for (const char c : screen.rowText(r)) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u >= 0x7f) {
+                breach("a cell holds a byte that is not printable", screen, editor.line());
+            }
+        }
+    }
+    return 0;
+}
