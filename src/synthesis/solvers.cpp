@@ -143,11 +143,10 @@ void solveCascadeLine(DesignState& state) {
     t.Zo = sqrtR(T);
     // Both products are exact in long double, so the sum is 0 only when they cancel exactly.
     const ext denominator = static_cast<ext>(in.R) * load.X + static_cast<ext>(load.R) * in.X;
-    if (in.X == 0 && load.X == 0) {
-        t.bo = 90;  // the quarter-wave line between two resistances
-    } else if (denominator == 0) {
-        // The tangent of the length grows without bound: the matching line is the quarter-wave
-        // line, the limit of the rule below.
+    if ((in.X == 0 && load.X == 0) || denominator == 0) {
+        // The quarter-wave line between two resistances; and where the denominator cancels while
+        // a reactance is not 0, the tangent of the length grows without bound, so the matching
+        // line is the quarter-wave line too, the limit of the rule below.
         t.bo = 90;
     } else {
         t.bo = lengthInRange(t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - load.R) /

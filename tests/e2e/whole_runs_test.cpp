@@ -17,8 +17,6 @@
 #error "MIVOK_EXE names the program under test"
 #endif
 
-extern char** environ;
-
 namespace {
 
 struct Outcome {

@@ -17,8 +17,6 @@
 #include "frontend/snapshot.h"
 #include "video/screen.h"
 
-extern char** environ;
-
 namespace mivok::frontend {
 namespace {
 
@@ -187,8 +185,10 @@ TEST(Sixel, FramesTheImageAndPaintsEveryPixelOnce) {
         const std::string six = encodeSixel(screen, scale);
         const std::string size =
             std::to_string(320 * scale) + ";" + std::to_string(200 * scale);
-        EXPECT_EQ(six.substr(0, kHeader.size() + size.size() + kRegisters.size()),
-                  kHeader + size + kRegisters);
+        std::string expected(kHeader);
+        expected += size;
+        expected += kRegisters;
+        EXPECT_EQ(six.substr(0, expected.size()), expected);
         ASSERT_GE(six.size(), 3u);
         EXPECT_EQ(six.substr(six.size() - 2), "\x1b\\");
         EXPECT_NE(six[six.size() - 3], '-');
@@ -245,6 +245,7 @@ TEST(Sixel, ScaleOutsideTheRangeIsBroughtIntoIt) {
 // Runs a program without a shell and waits for it; its exit status, or -1.
 int run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;

@@ -43,6 +43,7 @@ std::vector<std::string> shownRows(DesignState& state) {
     console::Console console{screen, source};
     showAnalysisResult(console, state);
     std::vector<std::string> rows;
+    rows.reserve(video::Screen::rows);
     for (int row = 0; row < video::Screen::rows; ++row) {
         rows.push_back(screen.rowText(row));
     }
