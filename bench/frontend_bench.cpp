@@ -14,8 +14,8 @@
 namespace {
 
 using mivok::frontend::Frame;
-using mivok::frontend::RenderSettings;
 using mivok::frontend::render;
+using mivok::frontend::RenderSettings;
 using mivok::video::Screen;
 
 RenderSettings settings(bool sixel) {

@@ -36,7 +36,8 @@ void report(std::string_view message) {
 class RunSource {
 public:
     RunSource(console::LineSource& inner, const frontend::Options& options) : inner_(inner) {
-        if (!options.screensDir.empty()) snapshots_.emplace(inner, options.screensDir, options.scale);
+        if (!options.screensDir.empty())
+            snapshots_.emplace(inner, options.screensDir, options.scale);
     }
     console::LineSource& get() { return snapshots_ ? *snapshots_ : inner_; }
     // Tells about screens that could not be saved; the run itself went on.
@@ -76,7 +77,8 @@ int runFullScreen(frontend::TerminalFrontEnd& terminal, video::Screen& screen,
     // How the run ended stays in sight on the normal screen.
     terminal.finish(transcript.lastLines());
     source.reportSnapshotErrors();
-    if (terminal.interrupted()) status = exitInterrupted;
+    if (terminal.interrupted())
+        status = exitInterrupted;
     return status;
 }
 
@@ -93,8 +95,7 @@ int main(int argc, char** argv) {
     case frontend::CommandAction::usageError:
         report(frontend::usageErrorLine(commandLine.error));
         return exitUsage;
-    case frontend::CommandAction::run:
-        break;
+    case frontend::CommandAction::run: break;
     }
     const frontend::Options& options = commandLine.options;
 
@@ -110,19 +111,19 @@ int main(int argc, char** argv) {
     video::Screen screen;
     model::DesignState state;
     const bool foreground = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-    const frontend::FrontEndChoice choice = frontend::chooseFrontEnd(
-        frontend::processEnvironment(), isatty(STDIN_FILENO), isatty(STDOUT_FILENO), foreground,
-        options);
+    const frontend::FrontEndChoice choice =
+        frontend::chooseFrontEnd(frontend::processEnvironment(), isatty(STDIN_FILENO),
+                                 isatty(STDOUT_FILENO), foreground, options);
     switch (choice.frontEnd) {
     case frontend::FrontEnd::fullScreen: {
         frontend::TerminalFrontEnd terminal(STDIN_FILENO, STDOUT_FILENO, choice);
         std::string error;
-        if (terminal.start(&error)) return runFullScreen(terminal, screen, state, options);
+        if (terminal.start(&error))
+            return runFullScreen(terminal, screen, state, options);
         // A terminal that cannot be set up still serves as a plain stream.
         break;
     }
-    case frontend::FrontEnd::teletype:
-        break;
+    case frontend::FrontEnd::teletype: break;
     }
     return runTeletype(screen, state, options);
 }

@@ -1,10 +1,10 @@
 // The analysis dialogue: which transformer, what to compute, its parameters and the one
 // termination the computation needs; then the result lines.
 
+#include "model/analysis.h"
 #include "console/layout.h"
 #include "dialogue/steps.h"
 #include "graphics/drawings.h"
-#include "model/analysis.h"
 #include "model/line.h"
 
 namespace mivok::dialogue {
@@ -52,8 +52,8 @@ Station Steps::circuitNumber() {
     static const Layout integers("(2I4)");
     auto& d = state_.dialogue;
     // A bad answer asks again where the cursor now stands, without drawing the catalogue anew.
-    if (auto other = ask(prompt, {"Circuit # ="}, integers, {&d.analysisCircuit},
-                         Station::circuitNumber)) {
+    if (auto other =
+            ask(prompt, {"Circuit # ="}, integers, {&d.analysisCircuit}, Station::circuitNumber)) {
         return *other;
     }
     screen_.setVideoMode(3);
@@ -137,8 +137,8 @@ Station Steps::parameterEntry() {
     static const Layout prompt(R"((1X,A,1X\))");
     static const Layout reals("(2F10.0)");
     auto& tr = state_.transformer;
-    if (auto other = ask(prompt, {"Zo/Ohm, bo/deg ="}, reals, {&tr.Zo, &tr.bo},
-                         Station::parameterEntry)) {
+    if (auto other =
+            ask(prompt, {"Zo/Ohm, bo/deg ="}, reals, {&tr.Zo, &tr.bo}, Station::parameterEntry)) {
         return *other;
     }
     return state_.dialogue.analysisCircuit == 10 ? Station::terminationStep : Station::stubEntry;
@@ -149,8 +149,8 @@ Station Steps::stubEntry() {
     static const Layout reals("(2F10.0)");
     auto& d = state_.dialogue;
     auto& tr = state_.transformer;
-    if (auto other = ask(prompt, {"Zs/Ohm, bs/deg ="}, reals, {&d.Zs, &d.bsInUse},
-                         Station::stubEntry)) {
+    if (auto other =
+            ask(prompt, {"Zs/Ohm, bs/deg ="}, reals, {&d.Zs, &d.bsInUse}, Station::stubEntry)) {
         return *other;
     }
     // The entered length becomes the last length of its stub kind. A negative circuit number
@@ -199,8 +199,8 @@ Station Steps::terminationPrompt() {
         other = askTermination("Inp.", t.inputFormat, d.analysisValues, Station::terminationPrompt);
         break;
     case 3:
-        other = askTermination("Gen.", d.generatorFormat, d.analysisValues,
-                               Station::terminationPrompt);
+        other =
+            askTermination("Gen.", d.generatorFormat, d.analysisValues, Station::terminationPrompt);
         break;
     default: break;  // the S-parameters need no termination
     }

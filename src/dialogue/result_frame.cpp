@@ -33,11 +33,11 @@ void showResultHeader(console::Console& console, video::Screen& screen,
     const auto& t = state.terminations;
     const auto& labels = state.formatLabels;
     screen.setVideoMode(4);
-    console.write(header, {labels.label(t.inputFormat, 1), t.inputValues[0],
-                           labels.label(t.inputFormat, 2), t.inputValues[1],
-                           labels.label(t.loadFormat, 1), t.loadValues[0],
-                           labels.label(t.loadFormat, 2), t.loadValues[1], circuit,
-                           state.frequency.frequencyGHz});
+    console.write(
+        header,
+        {labels.label(t.inputFormat, 1), t.inputValues[0], labels.label(t.inputFormat, 2),
+         t.inputValues[1], labels.label(t.loadFormat, 1), t.loadValues[0],
+         labels.label(t.loadFormat, 2), t.loadValues[1], circuit, state.frequency.frequencyGHz});
 }
 
 ReadOutcome askSynthesisNext(console::Console& console, video::Screen& screen,

@@ -29,8 +29,7 @@ console::ReadOutcome askSynthesisNext(console::Console& console, video::Screen& 
 // (unless the screen leaves it out), the values and pictures, then askSynthesisNext into
 // menuAnswer.
 console::ReadOutcome presentSynthesisResult(console::Console& console, video::Screen& screen,
-                                            model::DesignState& state,
-                                            std::string_view description,
+                                            model::DesignState& state, std::string_view description,
                                             const synthesis::StubScreen& result,
                                             const model::int16& stubX);
 

@@ -28,8 +28,8 @@ std::optional<Station> Steps::ask(const Layout& prompt, std::initializer_list<It
     return Station::end;
 }
 
-bool Steps::askOnce(const Layout& prompt, std::initializer_list<Item> items,
-                    const Layout& fields, std::initializer_list<console::Target> targets) {
+bool Steps::askOnce(const Layout& prompt, std::initializer_list<Item> items, const Layout& fields,
+                    std::initializer_list<console::Target> targets) {
     console_.write(prompt, items);
     return console_.readNoResume(fields, targets) == ReadOutcome::accepted;
 }
@@ -55,8 +55,7 @@ void Steps::writeFormatTable() {
     console_.write(table, items);
 }
 
-std::optional<Station> Steps::askTermination(std::string_view text,
-                                             model::TerminationFormat format,
+std::optional<Station> Steps::askTermination(std::string_view text, model::TerminationFormat format,
                                              std::array<model::real, 2>& values,
                                              Station resumePoint) {
     static const Layout prompt(R"((1X,A,' (',A8,','A8,') = '\))");
@@ -99,8 +98,8 @@ Station Steps::choiceStep() {
     static const Layout prompt(R"((6X,A,1X\))");
     static const Layout integers("(2I4)");
     console_.write(line, {"Transformer synthesis for given impedance (RET)"});
-    if (auto other = ask(prompt, {"or analysis of a given transformer (1) ?       ="},
-                         integers, {&state_.dialogue.menuAnswer}, Station::choiceStep)) {
+    if (auto other = ask(prompt, {"or analysis of a given transformer (1) ?       ="}, integers,
+                         {&state_.dialogue.menuAnswer}, Station::choiceStep)) {
         return *other;
     }
     return state_.dialogue.menuAnswer == 0 ? Station::synthesisStart : Station::analysisStart;

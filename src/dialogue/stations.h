@@ -15,21 +15,21 @@ namespace mivok::dialogue {
 
 enum class Station {
     // Start-up and termination entry.
-    banner,             // text screen, the three banner lines
-    formatStep,         // heading, the table of formats, "Format of input, load ="
-    frequencyStep,      // "Frequency/GHz (required with Cp, Ls) ="
-    choiceStep,         // synthesis (RET) or analysis
-    synthesisStart,     // synthCircuit = 10
-    inputStep,          // "Desired transformer input"
-    loadStep,           // "   Given transformer load"
-    resumeSynthesis,    // the circuit that synthCircuit names
+    banner,           // text screen, the three banner lines
+    formatStep,       // heading, the table of formats, "Format of input, load ="
+    frequencyStep,    // "Frequency/GHz (required with Cp, Ls) ="
+    choiceStep,       // synthesis (RET) or analysis
+    synthesisStart,   // synthCircuit = 10
+    inputStep,        // "Desired transformer input"
+    loadStep,         // "   Given transformer load"
+    resumeSynthesis,  // the circuit that synthCircuit names
     // Synthesis circuits, each one result screen and the synthesis menu.
     circuit10,
     circuit21,
     circuit22,
     circuit31,
-    circuit32,          // the larger-bo screen of circuit 31
-    review,             // "Review circuit # (10,21,22,31) ="
+    circuit32,  // the larger-bo screen of circuit 31
+    review,     // "Review circuit # (10,21,22,31) ="
     // Analysis.
     analysisStart,      // "Use last transformer parameters (RET) or enter new (1)  ?"
     transformerChoice,  // new parameters: the catalogue; else the last parameters

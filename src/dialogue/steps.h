@@ -68,8 +68,7 @@ private:
     std::optional<Station> ask(const console::Layout& prompt,
                                std::initializer_list<console::Item> items,
                                const console::Layout& fields,
-                               std::initializer_list<console::Target> targets,
-                               Station resumePoint);
+                               std::initializer_list<console::Target> targets, Station resumePoint);
     // The same for a read without a resume point: false when the run is over.
     bool askOnce(const console::Layout& prompt, std::initializer_list<console::Item> items,
                  const console::Layout& fields, std::initializer_list<console::Target> targets);
@@ -79,10 +78,8 @@ private:
     void writeFormatTable();
     // The termination prompt with the two labels of `format`, and its two values read into
     // `values` as ask() does.
-    std::optional<Station> askTermination(std::string_view text,
-                                          model::TerminationFormat format,
-                                          std::array<model::real, 2>& values,
-                                          Station resumePoint);
+    std::optional<Station> askTermination(std::string_view text, model::TerminationFormat format,
+                                          std::array<model::real, 2>& values, Station resumePoint);
 
     console::Console& console_;
     video::Screen& screen_;

@@ -10,7 +10,8 @@ namespace mivok::frontend {
 Environment processEnvironment() {
     Environment env;
     for (const char* name : {"TERM", "NO_COLOR"}) {
-        if (const char* value = std::getenv(name)) env.emplace(name, value);
+        if (const char* value = std::getenv(name))
+            env.emplace(name, value);
     }
     return env;
 }
@@ -25,15 +26,9 @@ FrontEndChoice chooseFrontEnd(const Environment& env, bool stdinIsTty, bool stdo
     }
     choice.frontEnd = FrontEnd::fullScreen;
     switch (options.graphics) {
-    case GraphicsChoice::automatic:
-        choice.pixels = PixelMode::ask;
-        break;
-    case GraphicsChoice::sixel:
-        choice.pixels = PixelMode::sixel;
-        break;
-    case GraphicsChoice::symbols:
-        choice.pixels = PixelMode::symbols;
-        break;
+    case GraphicsChoice::automatic: choice.pixels = PixelMode::ask; break;
+    case GraphicsChoice::sixel: choice.pixels = PixelMode::sixel; break;
+    case GraphicsChoice::symbols: choice.pixels = PixelMode::symbols; break;
     }
     const auto noColor = env.find("NO_COLOR");
     choice.colour = noColor == env.end() || noColor->second.empty();
@@ -76,11 +71,13 @@ void ReplyReader::feed(std::string_view bytes) {
         pending_.push_back(c);
         if (pending_.size() == 2) {
             // Only control sequences (ESC [) can be replies; anything else is a typed key.
-            if (c != '[') finishSequence();
+            if (c != '[')
+                finishSequence();
             continue;
         }
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence) finishSequence();
+        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence)
+            finishSequence();
     }
 }
 
@@ -107,14 +104,17 @@ void ReplyReader::finishSequence() {
 bool da1HasSixel(std::string_view parameters) {
     while (true) {
         const auto semicolon = parameters.find(';');
-        if (parameters.substr(0, semicolon) == "4") return true;
-        if (semicolon == std::string_view::npos) return false;
+        if (parameters.substr(0, semicolon) == "4")
+            return true;
+        if (semicolon == std::string_view::npos)
+            return false;
         parameters.remove_prefix(semicolon + 1);
     }
 }
 
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
-    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1) return 0;
+    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1)
+        return 0;
     const long width = static_cast<long>(cellWidth) * (columns < 80 ? columns : 80);
     const long height = static_cast<long>(cellHeight) * ((rows < 26 ? rows : 26) - 1);
     const long byWidth = width / 320;

@@ -21,7 +21,7 @@ enum class FrontEnd { teletype, fullScreen };
 
 // How the pixels of the graphics screen are shown.
 enum class PixelMode {
-    ask,      // ask the terminal (DA1) and use sixel where it lists it
+    ask,  // ask the terminal (DA1) and use sixel where it lists it
     sixel,
     symbols,
 };

@@ -42,14 +42,10 @@ inline constexpr std::string_view queries = "\x1b[16t\x1b[c";
 // The foreground for a pixel value 1..3 (0 and others: default colour).
 inline std::string_view colour(int pixelValue) {
     switch (pixelValue) {
-    case 1:
-        return "\x1b[0;96m";
-    case 2:
-        return "\x1b[0;95m";
-    case 3:
-        return "\x1b[0;97m";
-    default:
-        return attributesOff;
+    case 1: return "\x1b[0;96m";
+    case 2: return "\x1b[0;95m";
+    case 3: return "\x1b[0;97m";
+    default: return attributesOff;
     }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "frontend/escapes.h"
 #include "frontend/sixel.h"
@@ -41,7 +41,8 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
     static const std::vector<std::pair<int, int>> offsets = [] {
         std::vector<std::pair<int, int>> all;
         for (int dy = -4; dy < 4; ++dy) {
-            for (int dx = -4; dx < 4; ++dx) all.emplace_back(dx, dy);
+            for (int dx = -4; dx < 4; ++dx)
+                all.emplace_back(dx, dy);
         }
         std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
             return std::abs(a.first) + std::abs(a.second) < std::abs(b.first) + std::abs(b.second);
@@ -53,7 +54,8 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
             for (int i = 0; i < Screen::cell; ++i) {
                 const int x = x0 + i;
                 const int row = row0 + j;
-                if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height) continue;
+                if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height)
+                    continue;
                 pixels[static_cast<std::size_t>(row) * Screen::width + x] = 0;
             }
         }
@@ -61,7 +63,8 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
     for (int r = 0; r < Screen::rows; ++r) {
         for (int c = 0; c < Screen::graphicsColumns; ++c) {
             const char ch = screen.charAt(c, r);
-            if (ch == ' ') continue;
+            if (ch == ' ')
+                continue;
             const auto& glyph = video::glyph(ch);
             const std::uint8_t colour = screen.charColour(c, r);
             bool found = false;
@@ -81,7 +84,8 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
                     break;
                 }
             }
-            if (!found) clear(c * Screen::cell, r * Screen::cell);
+            if (!found)
+                clear(c * Screen::cell, r * Screen::cell);
         }
     }
     return pixels;
@@ -99,7 +103,8 @@ Cell symbolFor(const std::vector<std::uint8_t>& pixels, int column, int row, boo
                     const std::size_t at =
                         static_cast<std::size_t>(y0 + 2 * dy + j) * Screen::width + x0 + 2 * dx + i;
                     const std::uint8_t value = pixels[at];
-                    if (value == 0) continue;
+                    if (value == 0)
+                        continue;
                     dots[dy][dx] = true;
                     ++counts[value & 3];
                 }
@@ -107,12 +112,14 @@ Cell symbolFor(const std::vector<std::uint8_t>& pixels, int column, int row, boo
         }
     }
     const char32_t code = brailleFor(dots);
-    if (code == 0x2800) return {};
+    if (code == 0x2800)
+        return {};
     std::uint8_t style = 0;
     if (colour) {
         // Ties go to the brighter colour, white before magenta before cyan.
         for (std::uint8_t v = 3; v >= 1; --v) {
-            if (counts[v] > counts[style]) style = v;
+            if (counts[v] > counts[style])
+                style = v;
         }
     }
     return {code, style};
@@ -126,7 +133,8 @@ void overlayText(const Screen& screen, int row, bool colour, std::vector<Cell>& 
             continue;
         }
         int end = c;
-        while (end < Screen::graphicsColumns && screen.charAt(end, row) != ' ') ++end;
+        while (end < Screen::graphicsColumns && screen.charAt(end, row) != ' ')
+            ++end;
         for (int k = c; k < end; ++k) {
             line[2 * c + (k - c)] = {shown(screen.charAt(k, row)),
                                      colour ? screen.charColour(k, row) : std::uint8_t{0}};
@@ -171,7 +179,8 @@ void appendChanges(const std::vector<Cell>& before, const std::vector<Cell>& aft
                    const TerminalSize& size, std::string& out) {
     int style = -1;  // unknown at the start of a frame
     for (int r = 0; r < size.rows; ++r) {
-        const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(size.columns);
+        const std::size_t base =
+            static_cast<std::size_t>(r) * static_cast<std::size_t>(size.columns);
         int c = 0;
         while (c < size.columns) {
             if (before[base + c] == after[base + c]) {
@@ -180,7 +189,8 @@ void appendChanges(const std::vector<Cell>& before, const std::vector<Cell>& aft
             }
             int end = c + 1;  // one past the last changed cell of the run
             for (int k = end; k < size.columns && k - end <= maxGap; ++k) {
-                if (before[base + k] != after[base + k]) end = k + 1;
+                if (before[base + k] != after[base + k])
+                    end = k + 1;
             }
             out += escapes::cursorTo(r, c);
             for (int k = c; k < end; ++k) {
@@ -194,7 +204,8 @@ void appendChanges(const std::vector<Cell>& before, const std::vector<Cell>& aft
             c = end;
         }
     }
-    if (style > 0) out += escapes::attributesOff;
+    if (style > 0)
+        out += escapes::attributesOff;
 }
 
 bool sameSettings(const RenderSettings& a, const RenderSettings& b) {
@@ -207,12 +218,13 @@ bool sameSettings(const RenderSettings& a, const RenderSettings& b) {
 char32_t brailleFor(const bool (&dots)[4][2]) {
     // The dot numbering of the braille block: 1 2 3 down the left column, 4 5 6 down the right,
     // 7 and 8 below them.
-    static constexpr std::uint8_t bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20},
-                                                {0x40, 0x80}};
+    static constexpr std::uint8_t bits[4][2] = {
+        {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     char32_t code = 0x2800;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 2; ++c) {
-            if (dots[r][c]) code |= bits[r][c];
+            if (dots[r][c])
+                code |= bits[r][c];
         }
     }
     return code;
@@ -245,7 +257,8 @@ std::vector<Cell> screenCells(const Screen& screen, bool colour) {
         // The text screen in the terminal's own colours, as a text console shows it.
         for (int r = 0; r < viewRows; ++r) {
             for (int c = 0; c < viewColumns; ++c) {
-                cells[static_cast<std::size_t>(r) * viewColumns + c].code = shown(screen.charAt(c, r));
+                cells[static_cast<std::size_t>(r) * viewColumns + c].code =
+                    shown(screen.charAt(c, r));
             }
         }
         return cells;
@@ -263,8 +276,8 @@ std::vector<Cell> screenCells(const Screen& screen, bool colour) {
 std::string render(const Screen& screen, const RenderSettings& settings, Frame& frame) {
     const TerminalSize size{std::max(settings.size.columns, 1), std::max(settings.size.rows, 1)};
     const bool sixelNow = settings.sixel && screen.graphics();
-    const bool full = !frame.valid || !sameSettings(frame.settings, settings) ||
-                      frame.sixelShown != sixelNow;
+    const bool full =
+        !frame.valid || !sameSettings(frame.settings, settings) || frame.sixelShown != sixelNow;
 
     std::vector<Cell> cells(static_cast<std::size_t>(size.rows) * size.columns);
     int cursorRow = 0;
@@ -314,7 +327,8 @@ std::string render(const Screen& screen, const RenderSettings& settings, Frame& 
     frame.cursorRow = cursorRow;
     frame.cursorColumn = cursorColumn;
     frame.cursorShown = !sixelNow;
-    if (!full && body.empty() && !cursorMoved) return {};
+    if (!full && body.empty() && !cursorMoved)
+        return {};
 
     // The cursor is hidden while the terminal changes, so that it does not flicker over the rows.
     std::string out(escapes::hideCursor);

@@ -83,8 +83,8 @@ bool encodePng(const Image& image, PngSink* sink) {
     }
     png_set_write_fn(png, sink, onPngWrite, onPngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
     for (int y = 0; y < image.height; ++y) {
@@ -140,10 +140,10 @@ bool writeTextFile(const std::string& path, const std::string& text, std::string
 
 Rgb paletteColour(int value) {
     switch (value) {
-        case 1: return {0x55, 0xFF, 0xFF};
-        case 2: return {0xFF, 0x55, 0xFF};
-        case 3: return {0xFF, 0xFF, 0xFF};
-        default: return {0x00, 0x00, 0x00};
+    case 1: return {0x55, 0xFF, 0xFF};
+    case 2: return {0xFF, 0x55, 0xFF};
+    case 3: return {0xFF, 0xFF, 0xFF};
+    default: return {0x00, 0x00, 0x00};
     }
 }
 
@@ -164,7 +164,8 @@ Image renderImage(const video::Screen& screen, int scale) {
             if (graphics) {
                 colour = paletteColour(screen.pixel(x, row));
             } else {
-                const auto& bits = video::glyph(screen.charAt(x / Screen::cell, row / Screen::cell));
+                const auto& bits =
+                    video::glyph(screen.charAt(x / Screen::cell, row / Screen::cell));
                 if ((bits[static_cast<std::size_t>(row % Screen::cell)] >> (7 - x % Screen::cell)) &
                     1u) {
                     colour = textScreenColour;
@@ -172,7 +173,8 @@ Image renderImage(const video::Screen& screen, int scale) {
             }
             for (int dy = 0; dy < scale; ++dy) {
                 std::size_t at = (static_cast<std::size_t>(row * scale + dy) * image.width +
-                                  static_cast<std::size_t>(x * scale)) * 3;
+                                  static_cast<std::size_t>(x * scale)) *
+                                 3;
                 for (int dx = 0; dx < scale; ++dx) {
                     image.rgb[at++] = colour.r;
                     image.rgb[at++] = colour.g;
@@ -250,8 +252,8 @@ bool prepareSnapshotDir(const std::string& dir, std::string* error) {
         return false;
     }
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        setError(error, "cannot create the snapshot directory " + dir + ": " +
-                            std::strerror(errno));
+        setError(error,
+                 "cannot create the snapshot directory " + dir + ": " + std::strerror(errno));
         return false;
     }
     struct stat status {};
@@ -266,8 +268,8 @@ bool prepareSnapshotDir(const std::string& dir, std::string* error) {
     std::string probe = joinPath(dir, ".mivok-probe-XXXXXX");
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
-        setError(error, "cannot write in the snapshot directory " + dir + ": " +
-                            std::strerror(errno));
+        setError(error,
+                 "cannot write in the snapshot directory " + dir + ": " + std::strerror(errno));
         return false;
     }
     close(fd);

@@ -12,7 +12,9 @@
 namespace mivok::frontend {
 
 // RGB of the four pixel values of palette 1 on a black background (black for any other value).
-struct Rgb { std::uint8_t r, g, b; };
+struct Rgb {
+    std::uint8_t r, g, b;
+};
 Rgb paletteColour(int value);
 // The characters of the text screen are light grey on black, as a colour text screen shows them.
 inline constexpr Rgb textScreenColour{0xAA, 0xAA, 0xAA};

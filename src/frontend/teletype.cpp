@@ -17,9 +17,11 @@ bool writeAll(int fd, std::string_view data) {
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The descriptor was left non-blocking by whoever opened it: wait until it drains.
             pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR)
+                return false;
         } else {
-            if (n == 0) errno = EIO;
+            if (n == 0)
+                errno = EIO;
             return false;
         }
     }
@@ -29,10 +31,12 @@ bool writeAll(int fd, std::string_view data) {
 TeletypeOutput::TeletypeOutput(int fd) : fd_(fd) {}
 
 void TeletypeOutput::append(std::string_view s) {
-    if (failed_) return;
+    if (failed_)
+        return;
     buffer_.append(s);
     // Long stretches of output without a prompt do not pile up in memory.
-    if (buffer_.size() >= 8192) flush();
+    if (buffer_.size() >= 8192)
+        flush();
 }
 
 void TeletypeOutput::text(std::string_view shown) { append(shown); }
@@ -57,7 +61,8 @@ bool TeletypeOutput::flush() {
 FdLineSource::FdLineSource(int fd, TeletypeOutput* output) : fd_(fd), output_(output) {}
 
 bool FdLineSource::fill() {
-    if (finished_) return false;
+    if (finished_)
+        return false;
     for (;;) {
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n > 0) {
@@ -65,10 +70,12 @@ bool FdLineSource::fill() {
             end_ = static_cast<std::size_t>(n);
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+            if (::poll(&p, 1, -1) >= 0 || errno == EINTR)
+                continue;
         }
         finished_ = true;
         return false;
@@ -76,7 +83,8 @@ bool FdLineSource::fill() {
 }
 
 console::TypedLine FdLineSource::readLine(video::Screen&) {
-    if (output_ != nullptr && !output_->flush()) return {console::LineStatus::endOfInput, {}};
+    if (output_ != nullptr && !output_->flush())
+        return {console::LineStatus::endOfInput, {}};
 
     console::TypedLine typed{console::LineStatus::line, {}};
     std::size_t length = 0;  // characters of the line so far, kept or not
@@ -84,20 +92,25 @@ console::TypedLine FdLineSource::readLine(video::Screen&) {
     bool any = false;
     for (;;) {
         if (begin_ == end_ && !fill()) {
-            if (!any) return {console::LineStatus::endOfInput, {}};
+            if (!any)
+                return {console::LineStatus::endOfInput, {}};
             break;
         }
         any = true;
         const char c = buffer_[begin_++];
-        if (c == '\n') break;
-        if (length < console::maxLineLength + 1) typed.text.push_back(c);
+        if (c == '\n')
+            break;
+        if (length < console::maxLineLength + 1)
+            typed.text.push_back(c);
         ++length;
         last = c;
     }
     // One character beyond the limit is held back so that a carriage return ending a full line
     // can be dropped; otherwise the held character is cut like the rest of the line.
-    if (last == '\r' && length <= console::maxLineLength + 1) typed.text.pop_back();
-    if (typed.text.size() > console::maxLineLength) typed.text.resize(console::maxLineLength);
+    if (last == '\r' && length <= console::maxLineLength + 1)
+        typed.text.pop_back();
+    if (typed.text.size() > console::maxLineLength)
+        typed.text.resize(console::maxLineLength);
     return typed;
 }
 

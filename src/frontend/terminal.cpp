@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 
 #include "frontend/escapes.h"
 #include "frontend/teletype.h"
@@ -36,7 +36,8 @@ volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continueFlag = 0;
 
 void restoreTerminal() {
-    if (handlerData.active == 0) return;
+    if (handlerData.active == 0)
+        return;
     const char* p = escapes::restore.data();
     std::size_t left = escapes::restore.size();
     while (left > 0) {
@@ -54,7 +55,7 @@ void restoreTerminal() {
 }
 
 void setAction(int sig, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
@@ -91,17 +92,10 @@ void onStop(int sig) {
 
 void onFlag(int sig) {
     switch (sig) {
-    case SIGINT:
-        interruptFlag = 1;
-        break;
-    case SIGWINCH:
-        resizeFlag = 1;
-        break;
-    case SIGCONT:
-        continueFlag = 1;
-        break;
-    default:
-        break;
+    case SIGINT: interruptFlag = 1; break;
+    case SIGWINCH: resizeFlag = 1; break;
+    case SIGCONT: continueFlag = 1; break;
+    default: break;
     }
 }
 
@@ -113,11 +107,19 @@ struct HandledSignal {
     Handling handling;
 };
 constexpr HandledSignal handledSignals[] = {
-    {SIGINT, Handling::flag},    {SIGWINCH, Handling::flag},  {SIGCONT, Handling::flag},
-    {SIGTERM, Handling::ending}, {SIGHUP, Handling::ending},  {SIGQUIT, Handling::ending},
+    {SIGINT, Handling::flag},
+    {SIGWINCH, Handling::flag},
+    {SIGCONT, Handling::flag},
+    {SIGTERM, Handling::ending},
+    {SIGHUP, Handling::ending},
+    {SIGQUIT, Handling::ending},
     // Faults of the program's own making: the terminal is given back before the core is written.
-    {SIGSEGV, Handling::crash},  {SIGBUS, Handling::crash},   {SIGFPE, Handling::crash},
-    {SIGILL, Handling::crash},   {SIGABRT, Handling::crash},  {SIGTSTP, Handling::stop},
+    {SIGSEGV, Handling::crash},
+    {SIGBUS, Handling::crash},
+    {SIGFPE, Handling::crash},
+    {SIGILL, Handling::crash},
+    {SIGABRT, Handling::crash},
+    {SIGTSTP, Handling::stop},
 };
 constexpr std::size_t handledCount = std::size(handledSignals);
 static_assert(handledCount == TerminalFrontEnd::handledSignalCount);
@@ -128,21 +130,16 @@ void installHandlers(std::array<struct sigaction, handledCount>& previous) {
     for (std::size_t i = 0; i < handledCount; ++i) {
         const auto [sig, handling] = handledSignals[i];
         ::sigaction(sig, nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) continue;
+        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash)
+            continue;
         switch (handling) {
         case Handling::flag:
             // No SA_RESTART: a flag signal must wake the wait for a key.
             setAction(sig, onFlag, 0);
             break;
-        case Handling::ending:
-            setAction(sig, onFatal, 0);
-            break;
-        case Handling::crash:
-            setAction(sig, onFatal, SA_RESETHAND);
-            break;
-        case Handling::stop:
-            setAction(sig, onStop, 0);
-            break;
+        case Handling::ending: setAction(sig, onFatal, 0); break;
+        case Handling::crash: setAction(sig, onFatal, SA_RESETHAND); break;
+        case Handling::stop: setAction(sig, onStop, 0); break;
         }
     }
 }
@@ -157,7 +154,8 @@ sigset_t flagSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const auto& [sig, handling] : handledSignals) {
-        if (handling == Handling::flag) sigaddset(&set, sig);
+        if (handling == Handling::flag)
+            sigaddset(&set, sig);
     }
     return set;
 }
@@ -197,14 +195,17 @@ TranscriptTail::TranscriptTail(std::size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
 void TranscriptTail::push(std::string line) {
     done_.push_back(std::move(line));
-    while (done_.size() > keep_) done_.pop_front();
+    while (done_.size() > keep_)
+        done_.pop_front();
 }
 
 void TranscriptTail::text(std::string_view shown) {
-    if (shown.empty()) return;
+    if (shown.empty())
+        return;
     // Empty lines count only once something follows them: the last lines shown are the last
     // ones with text, however many line advances came after.
-    for (; blanks_ > 0; --blanks_) push({});
+    for (; blanks_ > 0; --blanks_)
+        push({});
     // A record longer than any screen line is not worth keeping whole.
     current_.append(shown.substr(0, 512 - std::min<std::size_t>(current_.size(), 512)));
 }
@@ -225,8 +226,10 @@ void TranscriptTail::answer(std::string_view echoed) {
 
 std::string TranscriptTail::lastLines() const {
     std::vector<const std::string*> lines;
-    for (const std::string& line : done_) lines.push_back(&line);
-    if (!current_.empty()) lines.push_back(&current_);
+    for (const std::string& line : done_)
+        lines.push_back(&line);
+    if (!current_.empty())
+        lines.push_back(&current_);
     const std::size_t begin = lines.size() > keep_ ? lines.size() - keep_ : 0;
     std::string out;
     for (std::size_t i = begin; i < lines.size(); ++i) {
@@ -249,7 +252,8 @@ TerminalFrontEnd::~TerminalFrontEnd() { finish({}); }
 bool TerminalFrontEnd::start(std::string* error) {
     termios saved{};
     if (::tcgetattr(in_, &saved) != 0) {
-        if (error != nullptr) *error = "cannot read the terminal settings";
+        if (error != nullptr)
+            *error = "cannot read the terminal settings";
         return false;
     }
     // Handler data first, then the handlers, then the changes they will have to undo.
@@ -266,20 +270,24 @@ bool TerminalFrontEnd::start(std::string* error) {
     started_ = true;
     if (!enterRawMode(in_, saved)) {
         finish({});
-        if (error != nullptr) *error = "cannot change the terminal settings";
+        if (error != nullptr)
+            *error = "cannot change the terminal settings";
         return false;
     }
     std::string enter(escapes::enterAlternate);
     enter += escapes::hideCursor;
     const bool ask = choice_.pixels == PixelMode::ask;
-    if (ask) enter += terminalQueries();
+    if (ask)
+        enter += terminalQueries();
     if (!writeAll(out_, enter)) {
         finish({});
-        if (error != nullptr) *error = "cannot write to the terminal";
+        if (error != nullptr)
+            *error = "cannot write to the terminal";
         return false;
     }
     sixelCapable_ = choice_.pixels == PixelMode::sixel;
-    if (ask) askTerminal();
+    if (ask)
+        askTerminal();
     updateSettings();
     return true;
 }
@@ -289,18 +297,24 @@ void TerminalFrontEnd::askTerminal() {
     const long long deadline = millisecondsNow() + replyDeadlineMs;
     while (!reader.complete()) {
         const long long left = deadline - millisecondsNow();
-        if (left <= 0) break;
+        if (left <= 0)
+            break;
         pollfd p{in_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (p.revents & POLLIN) == 0) break;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (p.revents & POLLIN) == 0)
+            break;
         char buffer[256];
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            break;
         reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (reader.da1()) sixelCapable_ = da1HasSixel(*reader.da1());
+    if (reader.da1())
+        sixelCapable_ = da1HasSixel(*reader.da1());
     replyCellWidth_ = reader.cellWidth().value_or(0);
     replyCellHeight_ = reader.cellHeight().value_or(0);
     pending_ += reader.typeAhead();
@@ -320,7 +334,8 @@ void TerminalFrontEnd::updateSettings() {
     }
     settings_.size = size;
     settings_.colour = choice_.colour;
-    const int scale = sixelCapable_ ? sixelScale(cellWidth, cellHeight, size.columns, size.rows) : 0;
+    const int scale =
+        sixelCapable_ ? sixelScale(cellWidth, cellHeight, size.columns, size.rows) : 0;
     // An image that does not fit would scroll the screen: such a terminal gets the symbols.
     settings_.sixel = scale > 0;
     settings_.sixelScale = scale > 0 ? scale : 1;
@@ -369,15 +384,18 @@ TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
     const int ready = ::ppoll(&p, 1, nullptr, &original);
     const int pollErrno = errno;
     ::sigprocmask(SIG_SETMASK, &original, nullptr);
-    if (ready < 0) return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
-    if ((p.revents & POLLIN) == 0) return Wait::closed;  // hung up or in error
+    if (ready < 0)
+        return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
+    if ((p.revents & POLLIN) == 0)
+        return Wait::closed;  // hung up or in error
     char buffer[4096];
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
         pending_.append(buffer, static_cast<std::size_t>(n));
         return Wait::input;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Wait::signal;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return Wait::signal;
     return Wait::closed;
 }
 
@@ -385,46 +403,41 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
     using console::LineStatus;
     editor_.start();
     for (;;) {
-        if (handleSignals()) return {LineStatus::interrupted, {}};
+        if (handleSignals())
+            return {LineStatus::interrupted, {}};
         // Every byte already here goes to the editor before the terminal is drawn once: a
         // paste or fast typing costs one frame, not one per key.
         while (pendingUsed_ < pending_.size()) {
             const auto byte = static_cast<unsigned char>(pending_[pendingUsed_++]);
             switch (editor_.feed(byte, screen)) {
-            case EditStatus::more:
-                break;
-            case EditStatus::redraw:
-                frame_.valid = false;
-                break;
-            case EditStatus::done:
-                return {LineStatus::line, editor_.line()};
-            case EditStatus::interrupted:
-                interrupted_ = true;
-                return {LineStatus::interrupted, {}};
-            case EditStatus::endOfInput:
-                return {LineStatus::endOfInput, {}};
+            case EditStatus::more: break;
+            case EditStatus::redraw: frame_.valid = false; break;
+            case EditStatus::done: return {LineStatus::line, editor_.line()};
+            case EditStatus::interrupted: interrupted_ = true; return {LineStatus::interrupted, {}};
+            case EditStatus::endOfInput: return {LineStatus::endOfInput, {}};
             }
         }
         pending_.clear();
         pendingUsed_ = 0;
-        if (!draw(screen)) return {LineStatus::endOfInput, {}};
+        if (!draw(screen))
+            return {LineStatus::endOfInput, {}};
         switch (waitForInput()) {
         case Wait::input:
-        case Wait::signal:
-            break;
-        case Wait::closed:
-            return {LineStatus::endOfInput, {}};
+        case Wait::signal: break;
+        case Wait::closed: return {LineStatus::endOfInput, {}};
         }
     }
 }
 
 void TerminalFrontEnd::finish(std::string_view epilogue) {
-    if (!started_) return;
+    if (!started_)
+        return;
     started_ = false;
     restoreTerminal();
     handlerData.active = 0;
     removeHandlers(previousActions_);
-    if (!epilogue.empty()) (void)writeAll(out_, epilogue);
+    if (!epilogue.empty())
+        (void)writeAll(out_, epilogue);
 }
 
 }  // namespace mivok::frontend

@@ -12,17 +12,15 @@ constexpr std::int16_t terminalColour = 3;
 
 // Offsets may leave the 16-bit range for references near its ends; the screen ignores what
 // falls off it, so wrapping is harmless there.
-std::int16_t at(std::int16_t base, int offset) {
-    return static_cast<std::int16_t>(base + offset);
-}
+std::int16_t at(std::int16_t base, int offset) { return static_cast<std::int16_t>(base + offset); }
 
 // The load outline: six segments, from point 2k to point 2k+1 of these tables.
 constexpr std::array<std::int16_t, 12> loadDx = {0, 0, -4, 4, -4, -4, -4, 4, 4, 4, 0, 0};
-constexpr std::array<std::int16_t, 12> loadDy = {0, -10, -10, -10, -10, -30,
+constexpr std::array<std::int16_t, 12> loadDy = {0,   -10, -10, -10, -10, -30,
                                                  -30, -30, -30, -10, -30, -40};
 
-void line(video::Screen& screen, std::int16_t x, std::int16_t y, int dx1, int dy1, int dx2,
-          int dy2, std::int16_t colour) {
+void line(video::Screen& screen, std::int16_t x, std::int16_t y, int dx1, int dy1, int dx2, int dy2,
+          std::int16_t colour) {
     screen.drawLine(at(x, dx1), at(y, dy1), at(x, dx2), at(y, dy2), colour);
 }
 

@@ -46,11 +46,11 @@ struct InputStubSolution {
 
 struct DialogueVariables {
     int16 menuAnswer = 0;
-    int16 synthCircuit = 0;   // 10, 21, 22, 31, 32, or the review answer as typed
+    int16 synthCircuit = 0;  // 10, 21, 22, 31, 32, or the review answer as typed
     int16 solutionCount = 0;
     Immittance inputImmittance;
     Immittance loadImmittance;
-    real Zs = 0;              // stub impedance, shared by synthesis and analysis
+    real Zs = 0;  // stub impedance, shared by synthesis and analysis
     real Zomin = 0;
     real Zomax = 0;
     real boPlus = 0;

@@ -17,7 +17,7 @@ real phaseAngle(real y, real x);
 
 // S21 in dB and degrees (-360..0) of the line Zo, bo (degrees) with the susceptance BL in
 // parallel at its load end, from the input admittance G1 + jB1 with the output in 50 Ohm.
-void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo,
-                     const real& bo, real& dB, real& degrees);
+void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo, const real& bo,
+                     real& dB, real& degrees);
 
 }  // namespace mivok::model

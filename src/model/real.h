@@ -24,8 +24,8 @@ inline real powR(real base, real exponent) {
 }
 
 // The stored constants of the electrical model.
-inline constexpr real piR = 3.1415926f;        // single precision: 3.1415925...
-inline constexpr real degPerRadR = 57.29578f;  // degrees per radian as stored
+inline constexpr real piR = 3.1415926f;             // single precision: 3.1415925...
+inline constexpr real degPerRadR = 57.29578f;       // degrees per radian as stored
 inline constexpr real referenceAdmittance = 0.02f;  // 50 Ohm, the reference of every S11 value
 
 }  // namespace mivok::model

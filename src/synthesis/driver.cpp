@@ -12,16 +12,11 @@ namespace {
 // The solver of an index 1..4, run from its start; nothing for any other index.
 std::optional<SynthesisStep> circuitOfIndex(int16 index) {
     switch (index) {
-    case 1:
-        return SynthesisStep::cascadeLine;
-    case 2:
-        return SynthesisStep::loadStub;
-    case 3:
-        return SynthesisStep::shortestLine;
-    case 4:
-        return SynthesisStep::inputStub;
-    default:
-        return std::nullopt;
+    case 1: return SynthesisStep::cascadeLine;
+    case 2: return SynthesisStep::loadStub;
+    case 3: return SynthesisStep::shortestLine;
+    case 4: return SynthesisStep::inputStub;
+    default: return std::nullopt;
     }
 }
 
@@ -29,16 +24,11 @@ std::optional<SynthesisStep> circuitOfIndex(int16 index) {
 // screen); nothing for any other index.
 std::optional<SynthesisStep> circuitAfterIndex(int16 index) {
     switch (index) {
-    case 1:
-        return SynthesisStep::loadStub;
-    case 2:
-        return SynthesisStep::shortestLine;
-    case 3:
-        return SynthesisStep::inputStub;
-    case 4:
-        return SynthesisStep::largerBo;
-    default:
-        return std::nullopt;
+    case 1: return SynthesisStep::loadStub;
+    case 2: return SynthesisStep::shortestLine;
+    case 3: return SynthesisStep::inputStub;
+    case 4: return SynthesisStep::largerBo;
+    default: return std::nullopt;
     }
 }
 
@@ -68,22 +58,16 @@ SynthesisStep stepAfterAnswer(int16 shownCircuit, int16 answer) {
     // follows it.
     const bool largerBoScreen = shownCircuit == 32;
     const SynthesisStep onward =
-        largerBoScreen ? SynthesisStep::review
-                       : circuitAfterIndex(synthesisIndex(shownCircuit))
-                             .value_or(SynthesisStep::loadStub);
+        largerBoScreen
+            ? SynthesisStep::review
+            : circuitAfterIndex(synthesisIndex(shownCircuit)).value_or(SynthesisStep::loadStub);
     switch (answer) {
-    case 1:
-        return SynthesisStep::newTerminations;
-    case 2:
-        return SynthesisStep::analysis;
-    case 3:
-        return largerBoScreen ? SynthesisStep::review : SynthesisStep::cascadeLine;
-    case 4:
-        return SynthesisStep::startFresh;
-    case 5:
-        return SynthesisStep::quit;
-    default:
-        return onward;
+    case 1: return SynthesisStep::newTerminations;
+    case 2: return SynthesisStep::analysis;
+    case 3: return largerBoScreen ? SynthesisStep::review : SynthesisStep::cascadeLine;
+    case 4: return SynthesisStep::startFresh;
+    case 5: return SynthesisStep::quit;
+    default: return onward;
     }
 }
 

@@ -70,10 +70,10 @@ void drawSynthesisResult(console::Console& console, video::Screen& screen,
         // A shorted stub of admittance 1/Zs shows -(1/Zs)/tan(bs). For Zs = 0 the quotient is
         // infinite and the arc tangent +-90, which the range makes 90: the limit as Zs goes to
         // 0. An open stub shows tan(bs)/Zs, so Zs = 0 gives the length 0.
-        t.bsShorted = B == 0 ? real{90}
-                             : static_cast<real>(static_cast<ext>(t.degPerRad) *
-                                                 atanR(static_cast<real>(
-                                                     -(1 / static_cast<ext>(Zs)) / B)));
+        t.bsShorted =
+            B == 0 ? real{90}
+                   : static_cast<real>(static_cast<ext>(t.degPerRad) *
+                                       atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B)));
         t.bsOpen = static_cast<real>(static_cast<ext>(t.degPerRad) *
                                      atanR(static_cast<real>(static_cast<ext>(Zs) * B)));
         writeStubBlock(console, screen, state, t.bsShorted, Zs, t.firstValueRow);

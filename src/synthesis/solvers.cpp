@@ -119,8 +119,8 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
     }
     t.bo = bestBo;
     t.Zo = sqrtR(static_cast<real>(
-        N / ((static_cast<ext>(load.G) * load.G + static_cast<ext>(bestB) * bestB) * in.R -
-             load.G)));
+        N /
+        ((static_cast<ext>(load.G) * load.G + static_cast<ext>(bestB) * bestB) * in.R - load.G)));
     // The stub adds to the load's own susceptance what makes the best trial's B.
     d.stubB = static_cast<real>(static_cast<ext>(bestB) - load.B);
     return {d.stubB, 1, true};
@@ -134,8 +134,9 @@ void solveCascadeLine(DesignState& state) {
         return;
     }
     // Zo^2 of the line that carries the load into the input.
-    const real T = static_cast<real>((static_cast<ext>(load.R) * in.M - static_cast<ext>(in.R) *
-                                      load.M) / (static_cast<ext>(in.R) - load.R));
+    const real T =
+        static_cast<real>((static_cast<ext>(load.R) * in.M - static_cast<ext>(in.R) * load.M) /
+                          (static_cast<ext>(in.R) - load.R));
     if (!positive(T)) {
         return;
     }
@@ -149,8 +150,8 @@ void solveCascadeLine(DesignState& state) {
         // line is the quarter-wave line too, the limit of the rule below.
         t.bo = 90;
     } else {
-        t.bo = lengthInRange(t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - load.R) /
-                                                            denominator * t.Zo));
+        t.bo = lengthInRange(
+            t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - load.R) / denominator * t.Zo));
     }
 }
 
@@ -183,8 +184,8 @@ StubScreen solveLoadStub(DesignState& state) {
     if (in.X == 0) {
         t.bo = 90;  // a quarter-wave line, Zo = sqrt(Ri * Rp)
     } else {
-        t.bo = lengthInRange(t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - Rp) / Rp *
-                                                            t.Zo / in.X));
+        t.bo = lengthInRange(t.degPerRad,
+                             static_cast<real>((static_cast<ext>(in.R) - Rp) / Rp * t.Zo / in.X));
     }
     d.solutionCount = 1;
     return screen;
@@ -213,9 +214,8 @@ StubScreen solveInputStub(DesignState& state) {
 
     // s^2: the susceptance the line shows at its input once its conductance is Gi. A load
     // without resistance or Zo = 0 divides by zero; such a Q is no solution.
-    const real Q = static_cast<real>(
-        (static_cast<ext>(in.G) * load.M / load.R - 1) / Zo / Zo +
-        (1 / static_cast<ext>(load.R) - in.G) * in.G);
+    const real Q = static_cast<real>((static_cast<ext>(in.G) * load.M / load.R - 1) / Zo / Zo +
+                                     (1 / static_cast<ext>(load.R) - in.G) * in.G);
     if (!(Q >= 0 && std::isfinite(Q))) {
         // The second screen still sets bo to the larger of the lengths the state holds.
         d.circuit31 = InputStubSolution{0, Zo, 0, in.B, d.boPlus, d.boMinus, d.stubB, t.bo};
@@ -234,13 +234,12 @@ StubScreen solveInputStub(DesignState& state) {
         d.stubB = static_cast<real>(-(static_cast<ext>(load.X) * in.G / load.R));
         d.solutionCount = 1;
     } else {
-        const real N1 = static_cast<real>(static_cast<ext>(load.R) * s + static_cast<ext>(in.G) *
-                                          load.X);
+        const real N1 =
+            static_cast<real>(static_cast<ext>(load.R) * s + static_cast<ext>(in.G) * load.X);
         d.boPlus = lengthInRange(t.degPerRad, static_cast<real>(N1 / static_cast<ext>(D)));
-        d.boMinus = lengthInRange(
-            t.degPerRad,
-            static_cast<real>((-static_cast<ext>(load.R) * s + static_cast<ext>(in.G) * load.X) /
-                              D));
+        d.boMinus = lengthInRange(t.degPerRad, static_cast<real>((-static_cast<ext>(load.R) * s +
+                                                                  static_cast<ext>(in.G) * load.X) /
+                                                                 D));
         t.bo = std::min(d.boPlus, d.boMinus);
         // At boPlus the line shows +s, so its stub is Bi - s; equal lengths take this root.
         if (t.bo == d.boPlus) {

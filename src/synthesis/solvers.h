@@ -17,8 +17,8 @@ using model::real;
 
 // What a result screen with a stub shows, besides the state's Zo and bo.
 struct StubScreen {
-    real stubSusceptance = 0;  // the susceptance the stub must provide, S
-    int16 messageIndex = 1;    // the foot message, 1..4
+    real stubSusceptance = 0;     // the susceptance the stub must provide, S
+    int16 messageIndex = 1;       // the foot message, 1..4
     bool withDescription = true;  // false: the first screen of circuit 31 without a solution
 };
 
@@ -43,11 +43,11 @@ StubScreen searchShortestLine(DesignState& state);
 
 // How one trial of circuit 22's sweep ended, in the order of its tests.
 enum class TrialOutcome {
-    zeroDenominator,  // D exactly 0
-    noPositiveSquare, // Zo^2 = N / D not above 0 (or not a number that could be formed)
-    outsideLimits,    // Zo below Zomin or above Zomax
-    negativeLength,   // the tangent of the length below 0
-    notShorter,       // a length, but not shorter than the best so far
+    zeroDenominator,   // D exactly 0
+    noPositiveSquare,  // Zo^2 = N / D not above 0 (or not a number that could be formed)
+    outsideLimits,     // Zo below Zomin or above Zomax
+    negativeLength,    // the tangent of the length below 0
+    notShorter,        // a length, but not shorter than the best so far
     accepted,
 };
 
@@ -55,7 +55,7 @@ struct ShortestLineTrial {
     int16 number = 0;  // 1..68
     real B = 0;        // the trial susceptance at the load end, S
     TrialOutcome outcome = TrialOutcome::zeroDenominator;
-    real Zo = 0;       // Zo and bo as the state holds them after the trial
+    real Zo = 0;  // Zo and bo as the state holds them after the trial
     real bo = 0;
 };
 

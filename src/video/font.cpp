@@ -15,8 +15,10 @@ constexpr int firstCode = 32;
 constexpr int lastCode = 126;
 constexpr int glyphCount = lastCode - firstCode + 1;
 
-using Art = const char* [Screen::cell];
+using Art = const char * [Screen::cell];
 
+// The glyphs are drawn row by row, one row a line: the formatter keeps its hands off them.
+// clang-format off
 constexpr Art art[glyphCount] = {
     // 32 blank
     {"........",
@@ -874,6 +876,7 @@ constexpr Art art[glyphCount] = {
      "........",
      "........"},
 };
+// clang-format on
 
 constexpr bool rowIsWellFormed(const char* row) {
     for (int i = 0; i < Screen::cell; ++i) {

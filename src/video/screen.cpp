@@ -97,8 +97,7 @@ void Screen::drawText(std::int16_t count, std::string_view text, std::int16_t co
         drawGlyph(left, top, c, value);
         const int centreX = left + cell / 2;
         const int centreRow = top + cell / 2;
-        if (graphics() && centreX >= 0 && centreX < width && centreRow >= 0 &&
-            centreRow < height) {
+        if (graphics() && centreX >= 0 && centreX < width && centreRow >= 0 && centreRow < height) {
             setChar(centreX / cell, centreRow / cell, c, value);
         }
     }
@@ -233,8 +232,7 @@ void Screen::scrollUp() {
     std::copy(chars_.begin() + textColumns, chars_.end(), chars_.begin());
     std::fill(chars_.end() - textColumns, chars_.end(), ' ');
     std::copy(charColours_.begin() + textColumns, charColours_.end(), charColours_.begin());
-    std::fill(charColours_.end() - textColumns, charColours_.end(),
-              graphics() ? 0 : textColour);
+    std::fill(charColours_.end() - textColumns, charColours_.end(), graphics() ? 0 : textColour);
     if (graphics()) {
         constexpr int shift = cell * width;
         std::copy(pixels_.begin() + shift, pixels_.end(), pixels_.begin());

@@ -12,12 +12,12 @@ namespace mivok::video {
 
 class Screen {
 public:
-    static constexpr int rows = 25;          // text rows in both modes
-    static constexpr int textColumns = 80;   // columns of the text screen
+    static constexpr int rows = 25;         // text rows in both modes
+    static constexpr int textColumns = 80;  // columns of the text screen
     static constexpr int graphicsColumns = 40;
-    static constexpr int width = 320;        // pixels of the graphics screen
+    static constexpr int width = 320;  // pixels of the graphics screen
     static constexpr int height = 200;
-    static constexpr int cell = 8;           // a character cell is 8 x 8 pixels
+    static constexpr int cell = 8;                 // a character cell is 8 x 8 pixels
     static constexpr std::uint8_t textColour = 3;  // console text on the graphics screen is white
 
     Screen();  // mode 3, cleared, cursor at the top left
@@ -63,11 +63,11 @@ public:
     void eraseBack();
 
     // ---- Reading ----------------------------------------------------------------------------
-    int mode() const { return mode_; }              // 3 or 4
+    int mode() const { return mode_; }  // 3 or 4
     bool graphics() const { return mode_ == 4; }
     int columns() const { return graphics() ? graphicsColumns : textColumns; }
     int cursorColumn() const { return cursorColumn_; }
-    int cursorRow() const { return cursorRow_; }   // 0 is the top row
+    int cursorRow() const { return cursorRow_; }  // 0 is the top row
     int background() const { return background_; }
     int palette() const { return palette_; }
     // The character in a cell (' ' where nothing was written); column < columns(), row < 25.

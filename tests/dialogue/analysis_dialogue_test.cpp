@@ -19,10 +19,10 @@ TEST(AnalysisDialogue, WithoutSolutionTheCatalogueComesAtOnce) {
     r.state.frequency.frequencyGHz = 1;
     EXPECT_EQ(r.run(S::analysisStart), 0);
     EXPECT_EQ(stationList(r.stations),
-              stationList({S::analysisStart, S::transformerChoice, S::catalogue,
-                           S::circuitNumber, S::circuitNumber, S::computeStep, S::circuitScreen,
-                           S::parameterEntry, S::terminationStep, S::terminationPrompt,
-                           S::results, S::continuePause, S::finalMenu, S::stop}));
+              stationList({S::analysisStart, S::transformerChoice, S::catalogue, S::circuitNumber,
+                           S::circuitNumber, S::computeStep, S::circuitScreen, S::parameterEntry,
+                           S::terminationStep, S::terminationPrompt, S::results, S::continuePause,
+                           S::finalMenu, S::stop}));
     EXPECT_EQ(r.recorder.stream.find("Use last"), std::string::npos);
     ASSERT_EQ(r.recorder.screens.size(), 6u);
     const auto& screens = r.recorder.screens;
@@ -238,16 +238,11 @@ TEST(AnalysisDialogue, GeneratorFormatIsAskedAfterTheTableOfFormats) {
     EXPECT_EQ(r.state.dialogue.generatorFormat, 7);
     const auto lines = r.lines();
     const std::vector<std::string> expected = {
-        "         or set of S-parameters (4) ? 3",
-        "    1    S11/dB      @S11/deg",
-        "    2    S11 abs.    @S11/deg",
-        "    3    Z/Ohm       @Z/deg  ",
-        "    4    Y/mS        @Y/deg  ",
-        "    5    R/Ohm       X/Ohm   ",
-        "    6    G/mS        B/mS    ",
-        "    7    Rp/Ohm      Cp/pF   ",
-        "    8    Rs/Ohm      Ls/nH   ",
-        "     Format of generator source impedance = 7",
+        "         or set of S-parameters (4) ? 3", "    1    S11/dB      @S11/deg",
+        "    2    S11 abs.    @S11/deg",           "    3    Z/Ohm       @Z/deg  ",
+        "    4    Y/mS        @Y/deg  ",           "    5    R/Ohm       X/Ohm   ",
+        "    6    G/mS        B/mS    ",           "    7    Rp/Ohm      Cp/pF   ",
+        "    8    Rs/Ohm      Ls/nH   ",           "     Format of generator source impedance = 7",
     };
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()),
               lines.end())
@@ -265,7 +260,8 @@ TEST(AnalysisDialogue, TerminationsThatCannotBeFormedShowNoNumberAndTheDialogueG
     const Case cases[] = {
         {__LINE__, {"10", "1", "50,90", "", "", "7"}, "Input R/Ohm   =******  X/Ohm   =******"},
         {__LINE__, {"10", "2", "50,90", "", "", "7"}, "Load R/Ohm   =******  X/Ohm   =******"},
-        {__LINE__, {"10", "3", "5", "50,90", "", "", "7"},
+        {__LINE__,
+         {"10", "3", "5", "50,90", "", "", "7"},
          "Source R/Ohm   =******  X/Ohm   =******"},
     };
     for (const Case& c : cases) {

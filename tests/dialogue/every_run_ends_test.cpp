@@ -16,11 +16,10 @@ TEST(EveryRunEnds, ScriptsOfMenuAnswersAndBadValuesAllEnd) {
     // Menu numbers listed and unlisted, circuit numbers, and terminations that cannot be
     // formed; now and then an unreadable answer, which ends the run at a read without a resume
     // point.
-    const char* const answers[] = {"",     "0",     "1",      "2",     "3",       "4",
-                                   "5",    "6",     "7",      "9",     "-1",      "10",
-                                   "20",   "25",    "30",     "35",    "32",      "-25",
-                                   "50",   "50,0",  "100,0",  "0,0",   "1,90",    "50,90",
-                                   "99999", "-32768", "  5   6", ",120", "1,-1e-3", "3,4"};
+    const char* const answers[] = {
+        "",      "0",   "1",    "2",     "3",     "4",      "5",       "6",    "7",       "9",
+        "-1",    "10",  "20",   "25",    "30",    "35",     "32",      "-25",  "50",      "50,0",
+        "100,0", "0,0", "1,90", "50,90", "99999", "-32768", "  5   6", ",120", "1,-1e-3", "3,4"};
     const char* const unreadable[] = {"x", "1e40", "5o"};
     const std::size_t answerCount = sizeof answers / sizeof answers[0];
     std::uint32_t seed = 12345;
@@ -40,8 +39,8 @@ TEST(EveryRunEnds, ScriptsOfMenuAnswersAndBadValuesAllEnd) {
         DialogueRun r(script);
         std::size_t linesAtLastStation = 0;
         int stationsWithoutRead = 0;
-        const int status = dialogue::runStations(
-            r.console, r.screen, r.state, Station::banner, [&](Station s) {
+        const int status =
+            dialogue::runStations(r.console, r.screen, r.state, Station::banner, [&](Station s) {
                 stationsWithoutRead =
                     r.source.linesRead() == linesAtLastStation ? stationsWithoutRead + 1 : 0;
                 linesAtLastStation = r.source.linesRead();
@@ -58,8 +57,7 @@ TEST(EveryRunEnds, ScriptsOfMenuAnswersAndBadValuesAllEnd) {
         const auto lines = r.lines();
         ASSERT_GE(lines.size(), 2u);
         const std::string& last = lines.end()[-2];
-        EXPECT_TRUE(last == "Stop - Program terminated." ||
-                    last.rfind("  Error Code ", 0) == 0)
+        EXPECT_TRUE(last == "Stop - Program terminated." || last.rfind("  Error Code ", 0) == 0)
             << last;
     }
     // The scripts reach every station of the dialogue.

@@ -32,8 +32,8 @@ TEST(FinalMenu, ListsItsLinesByModeAndSynthesis) {
         {__LINE__, 1, 0, 0, menu({"     new termination (1)", second})},
         {__LINE__, 3, 0, 21, menu({"     new termination (1)", second})},
         {__LINE__, 4, 1, 21, menu({second, "     continue synthesis (3)"})},
-        {__LINE__, 2, 2, 31, menu({"     new termination (1)", second,
-                                   "     continue synthesis (3)"})},
+        {__LINE__, 2, 2, 31,
+         menu({"     new termination (1)", second, "     continue synthesis (3)"})},
         {__LINE__, 5, 2, 32, menu({second, "     review synthesis (3)"})},
         // Mode -1 computes the S-parameters but is below 4; a review number above 32 lists no
         // third line.
@@ -129,8 +129,8 @@ TEST(ReadsWithoutResumePoint, BadAnswerPrintsTheReportAndEnds) {
     const NoResumeCase cases[] = {
         {__LINE__, S::circuit22, {}, S::circuit22, 1236},
         {__LINE__, S::computeStep, {"3"}, S::generatorFormat, 1274},
-        {__LINE__, S::circuit10, {}, S::circuit10, 1274},      // the foot message
-        {__LINE__, S::circuit10, {""}, S::circuit10, 1274},    // the synthesis menu
+        {__LINE__, S::circuit10, {}, S::circuit10, 1274},    // the foot message
+        {__LINE__, S::circuit10, {""}, S::circuit10, 1274},  // the synthesis menu
         {__LINE__, S::computeStep, {"4", "50,90"}, S::continuePause, 1274},
         {__LINE__, S::computeStep, {"4", "50,90", ""}, S::finalMenu, 1274},
     };
@@ -151,8 +151,7 @@ TEST(ReadsWithoutResumePoint, BadAnswerPrintsTheReportAndEnds) {
         EXPECT_EQ(lines.end()[-5].back(), 'x');
         EXPECT_EQ(lines.end()[-4], "");
         EXPECT_EQ(lines.end()[-3], "? Error: Data format error in file USER");
-        EXPECT_EQ(lines.end()[-2],
-                  "  Error Code " + std::to_string(c.code) + ", Status  000E");
+        EXPECT_EQ(lines.end()[-2], "  Error Code " + std::to_string(c.code) + ", Status  000E");
         EXPECT_EQ(lines.end()[-1], "");
         EXPECT_EQ(r.recorder.stream.find("Stop - Program terminated."), std::string::npos);
     }

@@ -140,13 +140,16 @@ TEST(StartUp, UnreadableAnswersResumeAsEachPromptSays) {
         {__LINE__, {"5,x"}, {S::banner, S::formatStep, S::formatStep}},
         // No second frequency prompt: straight to the choice.
         {__LINE__, {"5,5", "1.5.2"}, {S::banner, S::formatStep, S::frequencyStep, S::choiceStep}},
-        {__LINE__, {"5,5", "1", "a"},
+        {__LINE__,
+         {"5,5", "1", "a"},
          {S::banner, S::formatStep, S::frequencyStep, S::choiceStep, S::choiceStep}},
-        {__LINE__, {"5,5", "1", "", "5o"},
+        {__LINE__,
+         {"5,5", "1", "", "5o"},
          {S::banner, S::formatStep, S::frequencyStep, S::choiceStep, S::synthesisStart,
           S::inputStep, S::inputStep}},
         // The load again, not the input.
-        {__LINE__, {"5,5", "1", "", "50", "1,2x"},
+        {__LINE__,
+         {"5,5", "1", "", "50", "1,2x"},
          {S::banner, S::formatStep, S::frequencyStep, S::choiceStep, S::synthesisStart,
           S::inputStep, S::loadStep, S::loadStep}},
     };
@@ -186,7 +189,7 @@ TEST(StartUp, FrequencyEntrySetsSolutionCountOnlyWhenRead) {
     };
     const Case cases[] = {
         {__LINE__, "3", 3.0f, 0},
-        {__LINE__, "", 0.0f, 0},     // RET reads as 0 and is taken
+        {__LINE__, "", 0.0f, 0},      // RET reads as 0 and is taken
         {__LINE__, "3GHz", 1.5f, 2},  // unreadable: both kept
     };
     for (const Case& c : cases) {
@@ -197,8 +200,7 @@ TEST(StartUp, FrequencyEntrySetsSolutionCountOnlyWhenRead) {
         r.run(Station::formatStep);
         EXPECT_EQ(r.state.frequency.frequencyGHz, c.frequencyGHz);
         EXPECT_EQ(r.state.dialogue.solutionCount, c.solutionCount);
-        EXPECT_EQ(r.count("Frequency/GHz (required with Cp, Ls) = " + std::string(c.frequency)),
-                  1);
+        EXPECT_EQ(r.count("Frequency/GHz (required with Cp, Ls) = " + std::string(c.frequency)), 1);
     }
 }
 

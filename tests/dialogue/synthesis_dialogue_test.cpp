@@ -29,11 +29,11 @@ TEST(SynthesisDialogue, RetAtEveryPromptWalksThroughTheCircuitsToTheReview) {
                    "50", "", "",                     // circuit 31
                    "", ""});                         // circuit 32, then the review prompt
     EXPECT_EQ(r.run(), 0);
-    EXPECT_EQ(stationList(r.stations),
-              stationList({S::banner, S::formatStep, S::frequencyStep, S::choiceStep,
-                           S::synthesisStart, S::inputStep, S::loadStep, S::resumeSynthesis,
-                           S::circuit10, S::circuit21, S::circuit22, S::circuit31, S::circuit32,
-                           S::review}));
+    EXPECT_EQ(
+        stationList(r.stations),
+        stationList({S::banner, S::formatStep, S::frequencyStep, S::choiceStep, S::synthesisStart,
+                     S::inputStep, S::loadStep, S::resumeSynthesis, S::circuit10, S::circuit21,
+                     S::circuit22, S::circuit31, S::circuit32, S::review}));
     EXPECT_EQ(r.lines().end()[-3], "Review circuit # (10,21,22,31) = ");
     ASSERT_EQ(r.recorder.screens.size(), 19u);
     EXPECT_EQ(r.count("Preferred stub char. impedance [Ohm]= 50"), 1);
@@ -135,9 +135,8 @@ TEST(SynthesisDialogue, NewTerminationsOnCircuit22ComputeCircuit22Again) {
     r.state.transformer.bo = 90;
     r.state.dialogue.synthCircuit = 22;
     r.run(S::circuit22);
-    EXPECT_EQ(stationList(r.stations),
-              stationList({S::circuit22, S::inputStep, S::loadStep, S::resumeSynthesis,
-                           S::circuit22, S::stop}));
+    EXPECT_EQ(stationList(r.stations), stationList({S::circuit22, S::inputStep, S::loadStep,
+                                                    S::resumeSynthesis, S::circuit22, S::stop}));
     // Its limits are asked again, and the header shows the new terminations.
     EXPECT_EQ(r.count("Limits for Zo are 15...150 Ohm (RET)"), 2);
     EXPECT_EQ(r.state.dialogue.loadImmittance.R, 80.0f);
@@ -245,13 +244,13 @@ TEST(SynthesisDialogue, ReviewAnswerChoosesTheCircuitByItsIndex) {
         Station next;
     };
     const Case cases[] = {
-        {__LINE__, "11", S::circuit10}, {__LINE__, "19", S::circuit10},
-        {__LINE__, "10", S::circuit10}, {__LINE__, "20", S::circuit21},
-        {__LINE__, "21", S::circuit21}, {__LINE__, "25", S::circuit22},
-        {__LINE__, "22", S::circuit22}, {__LINE__, "35", S::circuit31},
-        {__LINE__, "32", S::circuit31}, {__LINE__, "40", S::analysisStart},
+        {__LINE__, "11", S::circuit10},     {__LINE__, "19", S::circuit10},
+        {__LINE__, "10", S::circuit10},     {__LINE__, "20", S::circuit21},
+        {__LINE__, "21", S::circuit21},     {__LINE__, "25", S::circuit22},
+        {__LINE__, "22", S::circuit22},     {__LINE__, "35", S::circuit31},
+        {__LINE__, "32", S::circuit31},     {__LINE__, "40", S::analysisStart},
         {__LINE__, "50", S::analysisStart}, {__LINE__, "", S::analysisStart},
-        {__LINE__, "9", S::analysisStart}, {__LINE__, "-12", S::analysisStart},
+        {__LINE__, "9", S::analysisStart},  {__LINE__, "-12", S::analysisStart},
         {__LINE__, "x", S::review},
     };
     for (const Case& c : cases) {

@@ -172,15 +172,15 @@ std::string circuit32Screen() {
 
 TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
     const Outcome run = runProgram({
-        "5,5", "1", "", "50,0", "100,0",  // start-up: synthesis of 50 Ohm from 100 Ohm
-        "", "",                           // circuit 10
-        "50", "", "",                     // circuit 21 with a 50 Ohm stub
-        "", "", "",                       // circuit 22 with the default limits
-        "50", "", "",                     // circuit 31 with a 50 Ohm line
-        "", "2",                          // circuit 32, then the analysis
-        "", "5", "1", "100,0", "",        // its solution with a shorted stub, for 100 Ohm
-        "",                               // the final menu: continue the synthesis
-        "", "5",                          // circuit 32 again, then quit
+        "5,5", "1", "",  "50,0",  "100,0",  // start-up: synthesis of 50 Ohm from 100 Ohm
+        "",    "",                          // circuit 10
+        "50",  "",  "",                     // circuit 21 with a 50 Ohm stub
+        "",    "",  "",                     // circuit 22 with the default limits
+        "50",  "",  "",                     // circuit 31 with a 50 Ohm line
+        "",    "2",                         // circuit 32, then the analysis
+        "",    "5", "1", "100,0", "",       // its solution with a shorted stub, for 100 Ohm
+        "",                                 // the final menu: continue the synthesis
+        "",    "5",                         // circuit 32 again, then quit
     });
     const std::string expected =
         banner + formatStep("5,5", "1", "") +
@@ -197,9 +197,9 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         valueBlock(" 70.7", " 90.0", " 50.0", " 90.0") +
         valueBlock(" 70.7", " 90.0", " 50.0", "   .0") + toContinue + nextCircuitMenu + "\n" +
         // Circuit 22: the shortest line within 15 to 150 Ohm.
-        "Limits for Zo are 15...150 Ohm (RET)\n" + "or enter new Zomin,Zomax = \n" +
-        header50To100 + "     Circuit 22         f= 1.000 GHz\n" + " \n" +
-        "Line length bo minimized by stub\n" + valueBlock("105.7", " 32.5", " 50.0", "110.4") +
+        "Limits for Zo are 15...150 Ohm (RET)\n" + "or enter new Zomin,Zomax = \n" + header50To100 +
+        "     Circuit 22         f= 1.000 GHz\n" + " \n" + "Line length bo minimized by stub\n" +
+        valueBlock("105.7", " 32.5", " 50.0", "110.4") +
         valueBlock("105.7", " 32.5", " 50.0", " 20.4") + toContinue + nextCircuitMenu + "\n" +
         // Circuit 31: the smaller of its two lengths.
         "Preferred char. impedance of cascade line [Ohm]= 50\n" + header50To100 +
@@ -209,8 +209,7 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         valueBlock(" 50.0", " 54.7", " 50.0", "144.7") +
         "Solution for smaller bo. RET to contin.\n" + nextCircuitMenu + "\n" +
         // Circuit 32: the larger length; then the analysis of this solution.
-        circuit32Screen() + "\n" +
-        largerBoMenu + "2\n" +
+        circuit32Screen() + "\n" + largerBoMenu + "2\n" +
         "Use last transformer parameters (RET) or enter new (1)  ? \n"
         "Utilize open (RET) or shorted (5) stub ? 5\n" +
         computeMenu + "1\n" +
@@ -233,21 +232,19 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         "     start fresh (6)\n"
         "     or quit (7) ? = \n" +
         // Continued: the larger-bo screen of circuit 31 as before the analysis.
-        circuit32Screen() + "\n" +
-        largerBoMenu + "5\n" +
-        stopLine;
+        circuit32Screen() + "\n" + largerBoMenu + "5\n" + stopLine;
     EXPECT_EQ(run.output, expected);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
 TEST(WholeRuns, AnalysisWithoutSynthesis) {
     const Outcome run = runProgram({
-        "5,5", "2", "1",                          // start-up: analysis at 2 GHz
-        "25", "1", "50,45", "50,45", "50,0", "",  // circuit 25: the input for a 50 Ohm load
-        "2", "2", "100,50", "",                   // the same transformer: the load from it
-        "2", "3", "5", "50,0", "",                // the source seen from a 50 Ohm generator
-        "4", "10", "4", "70.71,90", "",           // a new transformer: a line's S-parameters
-        "",                                       // RET with no synthesis: the stop
+        "5,5", "2",  "1",                               // start-up: analysis at 2 GHz
+        "25",  "1",  "50,45",  "50,45",    "50,0", "",  // circuit 25: the input for a 50 Ohm load
+        "2",   "2",  "100,50", "",                      // the same transformer: the load from it
+        "2",   "3",  "5",      "50,0",     "",          // the source seen from a 50 Ohm generator
+        "4",   "10", "4",      "70.71,90", "",          // a new transformer: a line's S-parameters
+        "",                                             // RET with no synthesis: the stop
     });
     const std::string circuit25 =
         "Circuit 25\n"
@@ -309,10 +306,10 @@ TEST(WholeRuns, AnalysisWithoutSynthesis) {
 
 TEST(WholeRuns, StartFreshWithOtherFormatsAndFrequency) {
     const Outcome run = runProgram({
-        "1,3", "2.4", "", "-9.5424,0", "25,0",    // S11 in dB into |Z| and angle
-        "", "4",                                  // circuit 10, then start fresh
-        "7,8", "0.5", "", "100,0", "25,7.9577",   // Rp, Cp into Rs, Ls at 0.5 GHz
-        "", "5",                                  // circuit 10, then quit
+        "1,3", "2.4", "", "-9.5424,0", "25,0",   // S11 in dB into |Z| and angle
+        "", "4",                                 // circuit 10, then start fresh
+        "7,8", "0.5", "", "100,0", "25,7.9577",  // Rp, Cp into Rs, Ls at 0.5 GHz
+        "", "5",                                 // circuit 10, then quit
     });
     const std::string expected =
         banner + formatStep("1,3", "2.4", "") +

@@ -18,11 +18,11 @@ TEST(ChooseFrontEnd, FullScreenOnlyOnAForegroundTerminal) {
     const Case cases[] = {
         {__LINE__, xterm, true, true, true, FrontEnd::fullScreen},
         {__LINE__, {{"TERM", "screen"}}, true, true, true, FrontEnd::fullScreen},
-        {__LINE__, xterm, false, true, true, FrontEnd::teletype},   // input from a pipe
-        {__LINE__, xterm, true, false, true, FrontEnd::teletype},   // output into a pipe
+        {__LINE__, xterm, false, true, true, FrontEnd::teletype},  // input from a pipe
+        {__LINE__, xterm, true, false, true, FrontEnd::teletype},  // output into a pipe
         {__LINE__, xterm, false, false, true, FrontEnd::teletype},
-        {__LINE__, xterm, true, true, false, FrontEnd::teletype},   // in the background
-        {__LINE__, {}, true, true, true, FrontEnd::teletype},       // TERM not set
+        {__LINE__, xterm, true, true, false, FrontEnd::teletype},  // in the background
+        {__LINE__, {}, true, true, true, FrontEnd::teletype},      // TERM not set
         {__LINE__, {{"TERM", ""}}, true, true, true, FrontEnd::teletype},
         {__LINE__, {{"TERM", "dumb"}}, true, true, true, FrontEnd::teletype},
         {__LINE__, {{"TERM", "dumb"}, {"NO_COLOR", ""}}, true, true, true, FrontEnd::teletype},
@@ -55,11 +55,19 @@ TEST(ChooseFrontEnd, OptionsAndNoColor) {
         {__LINE__, xterm, sixel, FrontEnd::fullScreen, PixelMode::sixel, true},
         {__LINE__, xterm, symbols, FrontEnd::fullScreen, PixelMode::symbols, true},
         {__LINE__, xterm, teletype, FrontEnd::teletype, PixelMode::symbols, true},
-        {__LINE__, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, {}, FrontEnd::fullScreen,
-         PixelMode::ask, false},
+        {__LINE__,
+         {{"TERM", "xterm"}, {"NO_COLOR", "1"}},
+         {},
+         FrontEnd::fullScreen,
+         PixelMode::ask,
+         false},
         // Set but empty does not count.
-        {__LINE__, {{"TERM", "xterm"}, {"NO_COLOR", ""}}, {}, FrontEnd::fullScreen,
-         PixelMode::ask, true},
+        {__LINE__,
+         {{"TERM", "xterm"}, {"NO_COLOR", ""}},
+         {},
+         FrontEnd::fullScreen,
+         PixelMode::ask,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -79,7 +87,7 @@ TEST(TerminalReplies, SixelOnlyWhereDa1ListsAttribute4) {
         bool sixel;
     };
     const Case cases[] = {
-        {__LINE__, "63;1;2;4;6;9;15;16;22;28", true},         // xterm -ti vt340
+        {__LINE__, "63;1;2;4;6;9;15;16;22;28", true},          // xterm -ti vt340
         {__LINE__, "64;1;2;6;9;15;16;17;18;21;22;28", false},  // plain xterm
         {__LINE__, "1;2", false},                              // tmux answering itself
         {__LINE__, "62;42", false},
@@ -120,7 +128,8 @@ TEST(TerminalReplies, RepliesAreTakenAndEverythingElseIsTypeAhead) {
         SCOPED_TRACE(c.line);
         // Byte by byte: replies arrive in pieces.
         ReplyReader reader;
-        for (const char b : c.bytes) reader.feed(std::string_view(&b, 1));
+        for (const char b : c.bytes)
+            reader.feed(std::string_view(&b, 1));
         EXPECT_EQ(reader.complete(), c.complete);
         EXPECT_EQ(reader.da1().has_value(), c.da1 != nullptr);
         if (c.da1 != nullptr && reader.da1()) {
@@ -144,12 +153,12 @@ TEST(TerminalReplies, SixelScaleFillsTheScreen) {
         int scale;
     };
     const Case cases[] = {
-        {__LINE__, 6, 13, 80, 25, 1},    // xterm -fn fixed
-        {__LINE__, 8, 16, 80, 24, 1},    // 23 rows of 16 pixels hold 200, not 400
+        {__LINE__, 6, 13, 80, 25, 1},  // xterm -fn fixed
+        {__LINE__, 8, 16, 80, 24, 1},  // 23 rows of 16 pixels hold 200, not 400
         {__LINE__, 10, 20, 80, 25, 2},
         {__LINE__, 10, 20, 200, 60, 2},  // about 80 x 25 cells, not the whole terminal
         {__LINE__, 20, 40, 80, 25, 4},
-        {__LINE__, 6, 13, 40, 25, 0},    // 240 pixels wide: the image does not fit
+        {__LINE__, 6, 13, 40, 25, 0},  // 240 pixels wide: the image does not fit
         {__LINE__, 8, 16, 80, 13, 0},
         {__LINE__, 0, 0, 80, 25, 0},
     };

@@ -17,12 +17,14 @@ struct Fed {
 // A prompt "P= " on the top row, then the bytes.
 Fed feedAll(const std::string& bytes, video::Screen& screen) {
     LineEditor editor;
-    for (char c : std::string("P= ")) screen.put(c);
+    for (char c : std::string("P= "))
+        screen.put(c);
     editor.start();
     Fed fed;
     for (const char b : bytes) {
         const EditStatus s = editor.feed(static_cast<unsigned char>(b), screen);
-        if (s != EditStatus::more) fed.statuses.push_back(s);
+        if (s != EditStatus::more)
+            fed.statuses.push_back(s);
     }
     fed.line = editor.line();
     fed.row = screen.rowText(0);
@@ -43,12 +45,27 @@ TEST(LineEditor, EditsAndEndsLines) {
         {__LINE__, "5,6\r", {S::done}, "5,6", "P= 5,6"},
         {__LINE__, "5,6\n", {S::done}, "5,6", "P= 5,6"},
         {__LINE__, "\r", {S::done}, "", "P="},
-        {__LINE__, "57\x7f" "8\r", {S::done}, "58", "P= 58"},
+        {__LINE__,
+         "57\x7f"
+         "8\r",
+         {S::done},
+         "58",
+         "P= 58"},
         {__LINE__, "57\b\b\b\b9\r", {S::done}, "9", "P= 9"},  // never past the prompt
         {__LINE__, "\x04", {S::endOfInput}, "", "P="},
-        {__LINE__, "1\x04" "2\r", {S::done}, "12", "P= 12"},  // Ctrl-D inside a line: nothing
+        {__LINE__,
+         "1\x04"
+         "2\r",
+         {S::done},
+         "12",
+         "P= 12"},  // Ctrl-D inside a line: nothing
         {__LINE__, "12\x03", {S::interrupted}, "12", "P= 12"},
-        {__LINE__, "1\x0c" "2", {S::redraw}, "12", "P= 12"},
+        {__LINE__,
+         "1\x0c"
+         "2",
+         {S::redraw},
+         "12",
+         "P= 12"},
         // Arrow keys, in both encodings, and a function key: swallowed whole.
         {__LINE__, "1\x1b[A\x1b[D\x1bOB\x1b[15~2\r", {S::done}, "12", "P= 12"},
         // An Alt-key; ESC ESC starts afresh.
@@ -86,13 +103,15 @@ TEST(LineEditor, KeepsAtMost126Characters) {
     screen.setVideoMode(4);  // 40 columns: the answer wraps over several rows
     LineEditor editor;
     editor.start();
-    for (int i = 0; i < 130; ++i) editor.feed(static_cast<unsigned char>('0' + i % 10), screen);
+    for (int i = 0; i < 130; ++i)
+        editor.feed(static_cast<unsigned char>('0' + i % 10), screen);
     EXPECT_EQ(editor.line().size(), 126u);
     EXPECT_EQ(editor.line().substr(120), "012345");
     EXPECT_EQ(screen.cursorRow(), 3);
     EXPECT_EQ(screen.cursorColumn(), 6);
     // Erasing goes back over the wrapped rows and blanks what it removes.
-    for (int i = 0; i < 7; ++i) editor.feed(0x7f, screen);
+    for (int i = 0; i < 7; ++i)
+        editor.feed(0x7f, screen);
     EXPECT_EQ(editor.line().size(), 119u);
     EXPECT_EQ(screen.cursorRow(), 2);
     EXPECT_EQ(screen.cursorColumn(), 39);

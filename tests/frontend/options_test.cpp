@@ -28,8 +28,13 @@ TEST(CommandLine, AcceptsOptions) {
         {__LINE__, {"--graphics", "symbols"}, A::run, G::symbols, false, "", 1},
         {__LINE__, {"--graphics=sixel", "--graphics=auto"}, A::run, G::automatic, false, "", 1},
         {__LINE__, {"--teletype"}, A::run, G::automatic, true, "", 1},
-        {__LINE__, {"--screens", "out dir", "--scale", "3"}, A::run, G::automatic, false,
-         "out dir", 3},
+        {__LINE__,
+         {"--screens", "out dir", "--scale", "3"},
+         A::run,
+         G::automatic,
+         false,
+         "out dir",
+         3},
         {__LINE__, {"--screens=-x", "--scale=16"}, A::run, G::automatic, false, "-x", 16},
         {__LINE__, {"--screens=a=b"}, A::run, G::automatic, false, "a=b", 1},
         {__LINE__, {"--help"}, A::help, G::automatic, false, "", 1},
@@ -61,7 +66,8 @@ TEST(CommandLine, RejectsWithOneLine) {
         {__LINE__, {"--help=1"}, "unknown option '--help=1'"},
         {__LINE__, {"file"}, "unexpected argument 'file'"},
         {__LINE__, {"--graphics"}, "option '--graphics' needs a value"},
-        {__LINE__, {"--graphics=kitty"},
+        {__LINE__,
+         {"--graphics=kitty"},
          "bad value 'kitty' for --graphics (auto, sixel or symbols)"},
         {__LINE__, {"--graphics="}, "bad value '' for --graphics (auto, sixel or symbols)"},
         {__LINE__, {"--screens"}, "option '--screens' needs a value"},
@@ -71,7 +77,8 @@ TEST(CommandLine, RejectsWithOneLine) {
         {__LINE__, {"--scale=2x"}, "bad value '2x' for --scale (a whole number from 1 to 16)"},
         {__LINE__, {"--scale=-1"}, "bad value '-1' for --scale (a whole number from 1 to 16)"},
         {__LINE__, {"--scale="}, "bad value '' for --scale (a whole number from 1 to 16)"},
-        {__LINE__, {"--scale=99999999999"},
+        {__LINE__,
+         {"--scale=99999999999"},
          "bad value '99999999999' for --scale (a whole number from 1 to 16)"},
         {__LINE__, {"--bogus", "--help"}, "unknown option '--bogus'"},
     };
@@ -87,8 +94,8 @@ TEST(CommandLine, RejectsWithOneLine) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = helpText();
-    for (const char* name : {"--graphics", "--teletype", "--screens", "--scale", "--help",
-                             "--version", "130"}) {
+    for (const char* name :
+         {"--graphics", "--teletype", "--screens", "--scale", "--help", "--version", "130"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(help.find(name), std::string::npos);
     }

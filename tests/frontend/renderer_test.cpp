@@ -30,15 +30,18 @@ std::string words(const std::vector<Cell>& cells, int row) {
     for (int c = 0; c < viewColumns; ++c) {
         const char32_t code = cellAt(cells, c, row).code;
         const char ch = code < 0x80 ? static_cast<char>(code) : '#';
-        if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
+        if (ch == ' ' && (out.empty() || out.back() == ' '))
+            continue;
         out.push_back(ch);
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
 void type(Screen& s, std::string_view text) {
-    for (const char c : text) s.put(c);
+    for (const char c : text)
+        s.put(c);
 }
 
 TEST(Symbols, BrailleDotBits) {
@@ -66,7 +69,7 @@ TEST(Symbols, PixelsBecomeDotsOfTwoByTwo) {
     struct Case {
         int line;
         std::vector<std::pair<int, int>> pixels;  // x, row from the top
-        int column, row;                           // the terminal cell
+        int column, row;                          // the terminal cell
         char32_t code;
     };
     const Case cases[] = {
@@ -85,7 +88,8 @@ TEST(Symbols, PixelsBecomeDotsOfTwoByTwo) {
         SCOPED_TRACE(c.line);
         Screen s;
         s.setVideoMode(4);
-        for (const auto& [x, row] : c.pixels) setPixel(s, x, row, 1);
+        for (const auto& [x, row] : c.pixels)
+            setPixel(s, x, row, 1);
         EXPECT_EQ(cellAt(screenCells(s, true), c.column, c.row).code, c.code);
     }
 }

@@ -63,10 +63,12 @@ Decoded decodeSixel(const std::string& s) {
         return d;
     }
     at = 8;
-    if (!expect('"')) return d;
+    if (!expect('"'))
+        return d;
     std::array<int, 4> raster{};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && !expect(';')) return d;
+        if (i > 0 && !expect(';'))
+            return d;
         raster[static_cast<std::size_t>(i)] = number();
     }
     if (raster[0] != 1 || raster[1] != 1) {
@@ -88,7 +90,8 @@ Decoded decodeSixel(const std::string& s) {
         }
         for (int i = 0; i < count; ++i, ++x) {
             for (int b = 0; b < 6; ++b) {
-                if (((bits >> b) & 1) == 0) continue;
+                if (((bits >> b) & 1) == 0)
+                    continue;
                 if (x >= d.width || top + b >= d.height) {
                     d.error = "painted outside the image";
                     return;
@@ -106,7 +109,8 @@ Decoded decodeSixel(const std::string& s) {
         }
         const char c = s[at];
         if (c == '\x1b') {
-            if (at + 2 != s.size() || s[at + 1] != '\\') d.error = "bad end";
+            if (at + 2 != s.size() || s[at + 1] != '\\')
+                d.error = "bad end";
             break;
         }
         ++at;
@@ -114,10 +118,12 @@ Decoded decodeSixel(const std::string& s) {
             const int reg = number();
             if (at < s.size() && s[at] == ';') {
                 ++at;
-                if (number() != 2) d.error = "colour not in RGB";
+                if (number() != 2)
+                    d.error = "colour not in RGB";
                 std::array<int, 3> rgb{};
                 for (int& v : rgb) {
-                    if (!expect(';')) break;
+                    if (!expect(';'))
+                        break;
                     v = number();
                 }
                 d.registers[reg] = rgb;
@@ -160,7 +166,8 @@ Screen schematic() {
     screen.drawText(3, "Zo=", 3, 100, 50, 0);
     screen.drawText(5, "Z1-->", 2, 180, 120, 0);
     screen.setCursor(0, 22);
-    for (char c : std::string("Cct.# 10")) screen.put(c);
+    for (char c : std::string("Cct.# 10"))
+        screen.put(c);
     return screen;
 }
 
@@ -183,8 +190,7 @@ TEST(Sixel, FramesTheImageAndPaintsEveryPixelOnce) {
     for (int scale : {1, 2, 3}) {
         SCOPED_TRACE(scale);
         const std::string six = encodeSixel(screen, scale);
-        const std::string size =
-            std::to_string(320 * scale) + ";" + std::to_string(200 * scale);
+        const std::string size = std::to_string(320 * scale) + ";" + std::to_string(200 * scale);
         std::string expected(kHeader);
         expected += size;
         expected += kRegisters;
@@ -210,7 +216,8 @@ TEST(Sixel, BlankScreenIsOneRunPerBand) {
     Screen screen;
     screen.setVideoMode(4);
     std::string bands;
-    for (int band = 0; band < 33; ++band) bands += "#0!320~-";
+    for (int band = 0; band < 33; ++band)
+        bands += "#0!320~-";
     // 200 rows leave two for the last band: bits 0 and 1.
     EXPECT_EQ(encodeSixel(screen, 1), kHeader + "320;200" + kRegisters + bands + "#0!320B\x1b\\");
 }
@@ -228,7 +235,11 @@ TEST(Sixel, PassesOnlyForColoursInTheBandAndNoBlankTails) {
 
 TEST(Sixel, ScaleOutsideTheRangeIsBroughtIntoIt) {
     const Screen screen;
-    struct Case { int line; int scale; const char* size; };
+    struct Case {
+        int line;
+        int scale;
+        const char* size;
+    };
     const Case cases[] = {
         {__LINE__, 0, "320;200"},
         {__LINE__, -3, "320;200"},
@@ -246,12 +257,15 @@ TEST(Sixel, ScaleOutsideTheRangeIsBroughtIntoIt) {
 int run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
     return WEXITSTATUS(status);
 }
 
@@ -272,7 +286,8 @@ int nearestColour(const std::uint8_t* rgb) {
 
 TEST(Sixel, IndependentDecoderSeesTheScreen) {
     const std::string decoder = "/usr/bin/sixel2png";
-    if (access(decoder.c_str(), X_OK) != 0) GTEST_SKIP() << "no sixel2png here";
+    if (access(decoder.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no sixel2png here";
     std::string dirTemplate = ::testing::TempDir() + "sixelXXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
     const std::filesystem::path dir = dirTemplate;

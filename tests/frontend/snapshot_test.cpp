@@ -71,7 +71,11 @@ int wrongPixels(const Image& image, Want want) {
 }
 
 TEST(Palette, FourColoursOfPaletteOne) {
-    struct Case { int line; int value; Rgb rgb; };
+    struct Case {
+        int line;
+        int value;
+        Rgb rgb;
+    };
     const Case cases[] = {
         {__LINE__, 0, {0x00, 0x00, 0x00}}, {__LINE__, 1, {0x55, 0xFF, 0xFF}},
         {__LINE__, 2, {0xFF, 0x55, 0xFF}}, {__LINE__, 3, {0xFF, 0xFF, 0xFF}},
@@ -97,9 +101,10 @@ TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
         const Image image = throughPng(screen, scale, path("g" + std::to_string(scale) + ".png"));
         ASSERT_EQ(image.width, 320 * scale);
         ASSERT_EQ(image.height, 200 * scale);
-        EXPECT_EQ(wrongPixels(image, [&](int x, int y) {
-                      return paletteColour(screen.pixel(x / scale, y / scale));
-                  }),
+        EXPECT_EQ(wrongPixels(image,
+                              [&](int x, int y) {
+                                  return paletteColour(screen.pixel(x / scale, y / scale));
+                              }),
                   0);
     }
 }
@@ -110,14 +115,17 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
     Screen screen;
     const std::vector<std::string> lines = {"Zo= 70.7 Ohm", "", " ~{|}@#", std::string(80, 'W')};
     for (const std::string& line : lines) {
-        for (char c : line) screen.put(c);
-        if (line.size() < 80) screen.newLine();
+        for (char c : line)
+            screen.put(c);
+        if (line.size() < 80)
+            screen.newLine();
     }
     auto expected = [&](int column, int row) {
-        if (row >= static_cast<int>(lines.size())) return ' ';
+        if (row >= static_cast<int>(lines.size()))
+            return ' ';
         const std::string& line = lines[static_cast<std::size_t>(row)];
         return column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)]
-                                                       : ' ';
+                                                      : ' ';
     };
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
@@ -125,13 +133,15 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
         ASSERT_EQ(image.width, 640 * scale);
         ASSERT_EQ(image.height, 200 * scale);
         int lit = 0;
-        EXPECT_EQ(wrongPixels(image, [&](int x, int y) {
-                      const int px = x / scale, py = y / scale;
-                      const auto& bits = video::glyph(expected(px / 8, py / 8));
-                      const bool on = (bits[static_cast<std::size_t>(py % 8)] >> (7 - px % 8)) & 1;
-                      lit += on;
-                      return on ? textScreenColour : paletteColour(0);
-                  }),
+        EXPECT_EQ(wrongPixels(image,
+                              [&](int x, int y) {
+                                  const int px = x / scale, py = y / scale;
+                                  const auto& bits = video::glyph(expected(px / 8, py / 8));
+                                  const bool on =
+                                      (bits[static_cast<std::size_t>(py % 8)] >> (7 - px % 8)) & 1;
+                                  lit += on;
+                                  return on ? textScreenColour : paletteColour(0);
+                              }),
                   0);
         EXPECT_GT(lit, 0);
     }
@@ -139,12 +149,15 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
 
 TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     Screen text;
-    for (char c : std::string("  Format  ")) text.put(c);
+    for (char c : std::string("  Format  "))
+        text.put(c);
     text.newLine();
     text.newLine();
-    for (char c : std::string(80, '-')) text.put(c);
+    for (char c : std::string(80, '-'))
+        text.put(c);
     std::string want = "  Format\n\n" + std::string(80, '-') + "\n";
-    for (int row = 3; row < 25; ++row) want += "\n";
+    for (int row = 3; row < 25; ++row)
+        want += "\n";
     EXPECT_EQ(screenText(text), want);
 
     // On the graphics screen the labels drawn at pixel positions are part of the grid.
@@ -154,7 +167,8 @@ TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     graphics.setCursor(39, 1);
     graphics.put('X');  // the last cell of row 23: rows are 40 columns wide
     want = "  Zo=\n";
-    for (int row = 1; row < 23; ++row) want += "\n";
+    for (int row = 1; row < 23; ++row)
+        want += "\n";
     want += std::string(39, ' ') + "X\n\n";
     EXPECT_EQ(screenText(graphics), want);
 }
@@ -204,16 +218,20 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
     EXPECT_TRUE(fs::is_empty(fresh));                               // the probe is gone
 
     std::ofstream(path("file")) << "x";
-    struct Case { int line; std::string dir; std::string error; };
+    struct Case {
+        int line;
+        std::string dir;
+        std::string error;
+    };
     const Case cases[] = {
-        {__LINE__, path("file"), "cannot use the snapshot directory " + path("file") +
-                                     ": not a directory"},
+        {__LINE__, path("file"),
+         "cannot use the snapshot directory " + path("file") + ": not a directory"},
         // Under a regular file nothing can be created, not even by root.
-        {__LINE__, path("file/sub"), "cannot create the snapshot directory " +
-                                         path("file/sub") + ": Not a directory"},
+        {__LINE__, path("file/sub"),
+         "cannot create the snapshot directory " + path("file/sub") + ": Not a directory"},
         // Missing parents are not made up.
-        {__LINE__, path("a/b"), "cannot create the snapshot directory " + path("a/b") +
-                                    ": No such file or directory"},
+        {__LINE__, path("a/b"),
+         "cannot create the snapshot directory " + path("a/b") + ": No such file or directory"},
         {__LINE__, "", "no snapshot directory given"},
     };
     for (const Case& c : cases) {
@@ -227,7 +245,8 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
 
 // A directory that exists but takes no files, for root too: /proc.
 TEST(PrepareSnapshotDir, DirectoryThatTakesNoFiles) {
-    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
+    if (!fs::is_directory("/proc/self"))
+        GTEST_SKIP() << "no /proc here";
     std::string error;
     EXPECT_FALSE(prepareSnapshotDir("/proc/self", &error));
     EXPECT_EQ(error.rfind("cannot write in the snapshot directory /proc/self: ", 0), 0u) << error;
@@ -241,7 +260,8 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     SnapshotSource source(script, shots, 1);
     Screen screen;
 
-    for (char c : std::string("First")) screen.put(c);
+    for (char c : std::string("First"))
+        screen.put(c);
     const console::TypedLine first = source.readLine(screen);
     screen.setVideoMode(4);
     screen.drawLine(0, 0, 10, 0, 2);
@@ -259,7 +279,8 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     EXPECT_EQ(source.lastError(), "");
 
     std::string blank;
-    for (int row = 1; row < 25; ++row) blank += "\n";
+    for (int row = 1; row < 25; ++row)
+        blank += "\n";
     EXPECT_EQ(fileText(shots + "/0001.txt"), "First\n" + blank);
     EXPECT_EQ(fileText(shots + "/0002.txt"), "Second\n" + blank);
     Image image;
@@ -281,8 +302,7 @@ TEST_F(Snapshots, SourceGoesOnWhenSavingFails) {
     Screen screen;
     EXPECT_EQ(source.readLine(screen).text, "7");
     EXPECT_EQ(source.saved(), 0);
-    EXPECT_EQ(source.lastError(),
-              "cannot write " + shots + "/0001.png: No such file or directory");
+    EXPECT_EQ(source.lastError(), "cannot write " + shots + "/0001.png: No such file or directory");
 
     std::string error;
     ASSERT_TRUE(prepareSnapshotDir(shots, &error)) << error;

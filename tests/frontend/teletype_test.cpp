@@ -28,7 +28,8 @@ public:
         std::string all;
         char chunk[512];
         lseek(fd_, 0, SEEK_SET);
-        for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;) all.append(chunk, n);
+        for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;)
+            all.append(chunk, n);
         return all;
     }
 
@@ -126,7 +127,8 @@ TEST(TeletypeOutput, PromptReachesThePipeBeforeTheRead) {
     char shown[32] = {};
     const ssize_t n = read(fromProgram[0], shown, sizeof shown - 1);
     EXPECT_EQ(std::string(shown, n > 0 ? n : 0), "Prompt = ");
-    for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]}) close(fd);
+    for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
+        close(fd);
 }
 
 TEST(TeletypeOutput, FailedOutputEndsTheInput) {

@@ -23,7 +23,11 @@ TEST(Catalogue, NumbersAndLabelsStandInTheirTextRows) {
     EXPECT_EQ(screen.cursorColumn(), 0);
     EXPECT_EQ(screen.cursorRow(), 0);
     EXPECT_EQ(screen.palette(), 1);
-    struct Case { int line; int row; std::string text; };
+    struct Case {
+        int line;
+        int row;
+        std::string text;
+    };
     const Case cases[] = {
         {__LINE__, 3, "Z1-->  Zo  bo    Z2  Cct.# 10           "},
         {__LINE__, 9, "                  Zs              Zs    "},
@@ -43,16 +47,19 @@ TEST(Catalogue, NumbersAndLabelsStandInTheirTextRows) {
 TEST(Catalogue, DrawingOrderDecidesWhichPixelsSurvive) {
     video::Screen screen;
     drawCatalogue(screen);
-    struct Probe { int line; int x, y, value; };
+    struct Probe {
+        int line;
+        int x, y, value;
+    };
     const Probe probes[] = {
         {__LINE__, 292, 150, 1}, {__LINE__, 292, 130, 1}, {__LINE__, 292, 110, 1},  // bar of 25
         {__LINE__, 209, 130, 0}, {__LINE__, 210, 130, 2}, {__LINE__, 210, 90, 2},   // 25's lines
-        {__LINE__, 252, 130, 1}, {__LINE__, 252, 90, 1},   // its stub drawn over their ends
-        {__LINE__, 122, 130, 1}, {__LINE__, 122, 90, 1},   // 20: the stub over the conductors
-        {__LINE__, 42, 60, 1},   {__LINE__, 42, 58, 3},    // 30: the stub starts in the square
-        {__LINE__, 252, 80, 1},  {__LINE__, 252, 70, 1},   // bar of 35 ...
-        {__LINE__, 252, 60, 2},  {__LINE__, 252, 40, 1},   // ... under the later conductor
-        {__LINE__, 222, 25, 1},                            // 35's lower stub line
+        {__LINE__, 252, 130, 1}, {__LINE__, 252, 90, 1},  // its stub drawn over their ends
+        {__LINE__, 122, 130, 1}, {__LINE__, 122, 90, 1},  // 20: the stub over the conductors
+        {__LINE__, 42, 60, 1},   {__LINE__, 42, 58, 3},   // 30: the stub starts in the square
+        {__LINE__, 252, 80, 1},  {__LINE__, 252, 70, 1},  // bar of 35 ...
+        {__LINE__, 252, 60, 2},  {__LINE__, 252, 40, 1},  // ... under the later conductor
+        {__LINE__, 222, 25, 1},                           // 35's lower stub line
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.line);
@@ -80,7 +87,12 @@ TEST(SynthesisPictures, ShortBarAboveAndOpenStubBelow) {
     // The upper stub is drawn before its line section, whose conductor then runs over the
     // joint (and over the bar where it crosses it); the lower stub comes last.
     // At the input end the joint is the terminal's centre, which the conductors leave free.
-    struct Case { int line; std::int16_t stubX; int barX, barAt124, upperJoint; Box box; };
+    struct Case {
+        int line;
+        std::int16_t stubX;
+        int barX, barAt124, upperJoint;
+        Box box;
+    };
     const Case cases[] = {
         {__LINE__, 130, 170, 1, 2, {8, 171, 18, 144}},  // stub at the load end
         {__LINE__, 50, 90, 2, 1, {8, 155, 18, 144}},    // stub at the input end
@@ -101,8 +113,7 @@ TEST(SynthesisPictures, ShortBarAboveAndOpenStubBelow) {
         EXPECT_EQ(at(screen, c.stubX + 20, 30), 1);
         expectGlyph(screen, 67, 35, 'Z', 2);
         expectGlyph(screen, 67, 99, 'Z', 2);
-        EXPECT_EQ(touchedBox([&](video::Screen& s) { drawSynthesisPictures(s, c.stubX); }),
-                  c.box);
+        EXPECT_EQ(touchedBox([&](video::Screen& s) { drawSynthesisPictures(s, c.stubX); }), c.box);
         for (int x = 0; x < video::Screen::width; ++x) {
             ASSERT_EQ(at(screen, x, 81), 0) << "the pictures touch at x " << x;
         }
@@ -146,8 +157,8 @@ TEST(AnalysisCircuit, StubBarAndGeneratorMarksFollowCircuitAndMode) {
         EXPECT_EQ(at(screen, 230, 199), c.stubAtInput ? 1 : 0);
         EXPECT_EQ(at(screen, 310, 170), c.barAtLoad ? 1 : 0);
         EXPECT_EQ(at(screen, 230, 170), c.barAtInput ? 1 : 0);
-        EXPECT_EQ(screen.rowText(8), c.marks ? std::string(19, ' ') + "<--Zg           <--Zf"
-                                             : std::string(40, ' '));
+        EXPECT_EQ(screen.rowText(8),
+                  c.marks ? std::string(19, ' ') + "<--Zg           <--Zf" : std::string(40, ' '));
         EXPECT_EQ(at(screen, 149, 132), c.marks ? 3 : 0);  // the tip of the first arrow
     }
 }

@@ -44,7 +44,10 @@ TEST(Symbols, TerminalIsAFiveByFiveOutline) {
 TEST(Symbols, LoadIsABoxBetweenTwoLeadsLabelledZ2) {
     video::Screen screen = graphicsScreen();
     drawLoad(screen, 100, 150);
-    struct Probe { int line; int x, y, value; };
+    struct Probe {
+        int line;
+        int x, y, value;
+    };
     const Probe probes[] = {
         {__LINE__, 100, 150, 3}, {__LINE__, 100, 141, 3},  // upper lead
         {__LINE__, 96, 140, 3},  {__LINE__, 104, 140, 3},  // top corners
@@ -66,8 +69,8 @@ TEST(Symbols, LoadIsABoxBetweenTwoLeadsLabelledZ2) {
 TEST(Symbols, StubIsTwoSlantedLinesLabelledZsAndBs) {
     video::Screen screen = graphicsScreen();
     drawStub(screen, 100, 100);
-    for (const auto& [x, y] : {std::pair{100, 100}, {120, 110}, {140, 120},
-                               {100, 60}, {120, 70}, {140, 80}}) {
+    for (const auto& [x, y] :
+         {std::pair{100, 100}, {120, 110}, {140, 120}, {100, 60}, {120, 70}, {140, 80}}) {
         EXPECT_EQ(at(screen, x, y), 1) << x << "," << y;
     }
     expectGlyph(screen, 120, 90, 'Z', 1);
@@ -96,14 +99,15 @@ TEST(Symbols, LineSectionConductorsRunFromClearOfTheTerminalsOntoTheLoad) {
     drawLineSection(screen, x, y);
     EXPECT_EQ(screen.background(), 0);
     EXPECT_EQ(screen.palette(), 1);
-    struct Probe { int line; int x, y, value; };
+    struct Probe {
+        int line;
+        int x, y, value;
+    };
     const Probe probes[] = {
-        {__LINE__, x + 2, y, 3},       {__LINE__, x + 3, y, 0},
-        {__LINE__, x + 4, y, 2},       {__LINE__, x + 80, y, 2},
-        {__LINE__, x + 81, y, 0},      {__LINE__, x + 80, y - 1, 3},
-        {__LINE__, x + 2, y - 40, 3},  {__LINE__, x + 3, y - 40, 0},
-        {__LINE__, x + 4, y - 40, 2},  {__LINE__, x + 80, y - 40, 2},
-        {__LINE__, x + 80, y - 39, 3}, {__LINE__, x - 2, y - 42, 3},
+        {__LINE__, x + 2, y, 3},       {__LINE__, x + 3, y, 0},       {__LINE__, x + 4, y, 2},
+        {__LINE__, x + 80, y, 2},      {__LINE__, x + 81, y, 0},      {__LINE__, x + 80, y - 1, 3},
+        {__LINE__, x + 2, y - 40, 3},  {__LINE__, x + 3, y - 40, 0},  {__LINE__, x + 4, y - 40, 2},
+        {__LINE__, x + 80, y - 40, 2}, {__LINE__, x + 80, y - 39, 3}, {__LINE__, x - 2, y - 42, 3},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.line);

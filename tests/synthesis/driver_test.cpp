@@ -14,10 +14,18 @@ TEST(SynthesisIndex, TensPlusTwentyTwos) {
         int16 index;
     };
     const Case cases[] = {
-        {__LINE__, 10, 1}, {__LINE__, 19, 1}, {__LINE__, 21, 2}, {__LINE__, 22, 3},
-        {__LINE__, 31, 4}, {__LINE__, 32, 4}, {__LINE__, 44, 6}, {__LINE__, 0, 0},
+        {__LINE__, 10, 1},
+        {__LINE__, 19, 1},
+        {__LINE__, 21, 2},
+        {__LINE__, 22, 3},
+        {__LINE__, 31, 4},
+        {__LINE__, 32, 4},
+        {__LINE__, 44, 6},
+        {__LINE__, 0, 0},
         // Both divisions truncate toward zero.
-        {__LINE__, -22, -3}, {__LINE__, -9, 0}, {__LINE__, 32767, 4765},
+        {__LINE__, -22, -3},
+        {__LINE__, -9, 0},
+        {__LINE__, 32767, 4765},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -34,17 +42,26 @@ TEST(StepAfterAnswer, EveryScreenAndAnswer) {
         S steps[9];  // for the answers above, in their order
     };
     const Case cases[] = {
-        {__LINE__, 10, {S::loadStub, S::newTerminations, S::analysis, S::cascadeLine,
-                        S::startFresh, S::quit, S::loadStub, S::loadStub, S::loadStub}},
-        {__LINE__, 21, {S::shortestLine, S::newTerminations, S::analysis, S::cascadeLine,
-                        S::startFresh, S::quit, S::shortestLine, S::shortestLine,
-                        S::shortestLine}},
-        {__LINE__, 22, {S::inputStub, S::newTerminations, S::analysis, S::cascadeLine,
-                        S::startFresh, S::quit, S::inputStub, S::inputStub, S::inputStub}},
-        {__LINE__, 31, {S::largerBo, S::newTerminations, S::analysis, S::cascadeLine,
-                        S::startFresh, S::quit, S::largerBo, S::largerBo, S::largerBo}},
-        {__LINE__, 32, {S::review, S::newTerminations, S::analysis, S::review, S::startFresh,
-                        S::quit, S::review, S::review, S::review}},
+        {__LINE__,
+         10,
+         {S::loadStub, S::newTerminations, S::analysis, S::cascadeLine, S::startFresh, S::quit,
+          S::loadStub, S::loadStub, S::loadStub}},
+        {__LINE__,
+         21,
+         {S::shortestLine, S::newTerminations, S::analysis, S::cascadeLine, S::startFresh, S::quit,
+          S::shortestLine, S::shortestLine, S::shortestLine}},
+        {__LINE__,
+         22,
+         {S::inputStub, S::newTerminations, S::analysis, S::cascadeLine, S::startFresh, S::quit,
+          S::inputStub, S::inputStub, S::inputStub}},
+        {__LINE__,
+         31,
+         {S::largerBo, S::newTerminations, S::analysis, S::cascadeLine, S::startFresh, S::quit,
+          S::largerBo, S::largerBo, S::largerBo}},
+        {__LINE__,
+         32,
+         {S::review, S::newTerminations, S::analysis, S::review, S::startFresh, S::quit, S::review,
+          S::review, S::review}},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 9; ++i) {
@@ -89,12 +106,16 @@ TEST(ContinueStep, TheCircuitAfterTheOneShown) {
         S step;
     };
     const Case cases[] = {
-        {__LINE__, 10, S::loadStub},    {__LINE__, 21, S::shortestLine},
-        {__LINE__, 22, S::inputStub},   {__LINE__, 31, S::largerBo},
+        {__LINE__, 10, S::loadStub},
+        {__LINE__, 21, S::shortestLine},
+        {__LINE__, 22, S::inputStub},
+        {__LINE__, 31, S::largerBo},
         {__LINE__, 32, S::largerBo},
         // No synthesis has run, or a review number outside the circuits was kept.
-        {__LINE__, 0, S::quit},         {__LINE__, 9, S::quit},
-        {__LINE__, 40, S::quit},        {__LINE__, -10, S::quit},
+        {__LINE__, 0, S::quit},
+        {__LINE__, 9, S::quit},
+        {__LINE__, 40, S::quit},
+        {__LINE__, -10, S::quit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

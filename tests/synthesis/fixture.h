@@ -34,8 +34,8 @@ inline std::string roundedLike(real value, std::string_view stated) {
     const int decimals =
         point == std::string_view::npos ? 0 : static_cast<int>(stated.size() - point - 1);
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, decimals);
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, end.ptr);
     if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) {
         text.erase(0, 1);
@@ -70,8 +70,8 @@ inline ::testing::AssertionResult carriesLoadIntoInput(const model::DesignState&
         std::fabs(static_cast<long double>(B) - in.B) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "arrives at " << G << " + j" << B << " S, wanted "
-                                         << in.G << " + j" << in.B << " S";
+    return ::testing::AssertionFailure()
+           << "arrives at " << G << " + j" << B << " S, wanted " << in.G << " + j" << in.B << " S";
 }
 
 }  // namespace mivok::synthesis::testing

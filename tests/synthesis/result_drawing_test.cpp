@@ -73,11 +73,18 @@ TEST(DrawSynthesisResult, ValueBlocksBesideThePictures) {
     drawSynthesisResult(r.console, r.screen, r.state, solutionCount, B, Zs, stubX);
     const std::string expected[] = {
         blankRow,
-        beside("Zo= 70.7 Ohm"), beside("bo= 90.0 deg"),
-        beside("Zs= 50.0 Ohm"), beside("bs= 90.0 deg"),
-        blankRow, blankRow, blankRow, blankRow,
-        beside("Zo= 70.7 Ohm"), beside("bo= 90.0 deg"),
-        beside("Zs= 50.0 Ohm"), beside("bs=   .0 deg"),
+        beside("Zo= 70.7 Ohm"),
+        beside("bo= 90.0 deg"),
+        beside("Zs= 50.0 Ohm"),
+        beside("bs= 90.0 deg"),
+        blankRow,
+        blankRow,
+        blankRow,
+        blankRow,
+        beside("Zo= 70.7 Ohm"),
+        beside("bo= 90.0 deg"),
+        beside("Zs= 50.0 Ohm"),
+        beside("bs=   .0 deg"),
         blankRow,
     };
     for (int row = 7; row <= 20; ++row) {

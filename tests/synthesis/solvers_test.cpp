@@ -77,8 +77,8 @@ TEST(SolveCascadeLine, Examples) {
 }
 
 TEST(SolveCascadeLine, QuarterWaveLengthIsExactly90) {
-    for (const auto& [Ri, Xi, RL, XL] : {std::array<real, 4>{50, 0, 100, 0},
-                                         std::array<real, 4>{100, 100, 50, -50}}) {
+    for (const auto& [Ri, Xi, RL, XL] :
+         {std::array<real, 4>{50, 0, 100, 0}, std::array<real, 4>{100, 100, 50, -50}}) {
         model::DesignState state = stateWith(Ri, Xi, RL, XL);
         solveCascadeLine(state);
         EXPECT_EQ(state.transformer.bo, 90.0f);
@@ -151,9 +151,8 @@ TEST(ApplyZoLimitDefaults, EachExactZeroOnItsOwn) {
         real Zomin, Zomax, expectedMin, expectedMax;
     };
     const Case cases[] = {
-        {__LINE__, 0, 0, 15, 150},     {__LINE__, 20, 0, 20, 150},
-        {__LINE__, 0, 120, 15, 120},   {__LINE__, 150, 15, 150, 15},
-        {__LINE__, -5, -0.0f, -5, 150},
+        {__LINE__, 0, 0, 15, 150},    {__LINE__, 20, 0, 20, 150},     {__LINE__, 0, 120, 15, 120},
+        {__LINE__, 150, 15, 150, 15}, {__LINE__, -5, -0.0f, -5, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -174,10 +173,26 @@ TEST(SearchShortestLine, Examples) {
         const char *B, *Zo, *bo, *stub;
     };
     const Case cases[] = {
-        {__LINE__, 50, 0, 100, 0, {3, 4, 7, 8, 11, 12}, "0.0074301", "105.6516", "32.4948",
+        {__LINE__,
+         50,
+         0,
+         100,
+         0,
+         {3, 4, 7, 8, 11, 12},
+         "0.0074301",
+         "105.6516",
+         "32.4948",
          "0.0074301"},
         // The load's own susceptance -0.01 S: the stub adds the rest.
-        {__LINE__, 50, 0, 50, 50, {3, 4, 7, 8, 11, 12}, "0.0074301", "105.6516", "32.4948",
+        {__LINE__,
+         50,
+         0,
+         50,
+         50,
+         {3, 4, 7, 8, 11, 12},
+         "0.0074301",
+         "105.6516",
+         "32.4948",
          "0.0174301"},
     };
     for (const Case& c : cases) {
@@ -286,7 +301,7 @@ TEST(SearchShortestLine, FailedSearchLeavesTheLastTrialValues) {
     std::vector<ShortestLineTrial> trials;
     searchShortestLine(state, trials);
     EXPECT_EQ(state.transformer.Zo, trials[12].Zo);  // the 13th trial, the last with Zo^2 > 0
-    EXPECT_EQ(state.transformer.bo, 90.0f);         // no trial came to a length
+    EXPECT_EQ(state.transformer.bo, 90.0f);          // no trial came to a length
 
     state = stateForSearch(50, 0, 100, 0, 0);
     searchShortestLine(state, trials);

@@ -70,7 +70,12 @@ TEST(Screen, StartsAsAClearedTextScreen) {
 }
 
 TEST(Screen, SetVideoModeClearsEverythingAndHomesTheCursor) {
-    struct Case { int line; std::int16_t mode; int expectedMode; int columns; };
+    struct Case {
+        int line;
+        std::int16_t mode;
+        int expectedMode;
+        int columns;
+    };
     const Case cases[] = {
         {__LINE__, 4, 4, 40},
         {__LINE__, 3, 3, 80},
@@ -101,16 +106,16 @@ TEST(Screen, SetVideoModeClearsEverythingAndHomesTheCursor) {
 }
 
 TEST(Screen, SetCursorCountsRowsFromTheBottomAndClamps) {
-    struct Case { int line; std::int16_t mode, column, rowFromBottom; int column_, row; };
+    struct Case {
+        int line;
+        std::int16_t mode, column, rowFromBottom;
+        int column_, row;
+    };
     const Case cases[] = {
-        {__LINE__, 3, 0, 24, 0, 0},
-        {__LINE__, 3, 0, 0, 0, 24},
-        {__LINE__, 4, 5, 17, 5, 7},
-        {__LINE__, 3, 79, 1, 79, 23},
-        {__LINE__, 3, -5, 30, 0, 0},
-        {__LINE__, 3, 200, -3, 79, 24},
-        {__LINE__, 4, 40, 0, 39, 24},
-        {__LINE__, 4, -32768, 32767, 0, 0},
+        {__LINE__, 3, 0, 24, 0, 0},           {__LINE__, 3, 0, 0, 0, 24},
+        {__LINE__, 4, 5, 17, 5, 7},           {__LINE__, 3, 79, 1, 79, 23},
+        {__LINE__, 3, -5, 30, 0, 0},          {__LINE__, 3, 200, -3, 79, 24},
+        {__LINE__, 4, 40, 0, 39, 24},         {__LINE__, 4, -32768, 32767, 0, 0},
         {__LINE__, 4, 32767, -32768, 39, 24},
     };
     for (const Case& c : cases) {
@@ -132,7 +137,11 @@ TEST(Screen, ALineOfOnePointSetsOnePixelInTheBottomRow) {
 }
 
 TEST(Screen, DrawLineSetsTheDigitalStraightLineWithBothEnds) {
-    struct Case { int line; int x1, y1, x2, y2; std::set<Point> expected; };
+    struct Case {
+        int line;
+        int x1, y1, x2, y2;
+        std::set<Point> expected;
+    };
     const std::set<Point> shallow = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
     const Case cases[] = {
         {__LINE__, 0, 0, 5, 2, shallow},
@@ -202,7 +211,11 @@ TEST(Screen, DrawTextFillsItsBlocksAndBlanksWhatLayUnderThem) {
 }
 
 TEST(Screen, DrawTextDirectionsAndCount) {
-    struct Case { int line; std::int16_t direction, count; int secondX, secondRow; };
+    struct Case {
+        int line;
+        std::int16_t direction, count;
+        int secondX, secondRow;
+    };
     const Case cases[] = {
         {__LINE__, 0, 2, 48, 96},
         {__LINE__, 1, 2, 40, 88},
