@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ int runFullScreen(frontend::TerminalFrontEnd& terminal, video::Screen& screen,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`mivok | head`) is an output that cannot be written: the write
+    // reports it and the program ends with its own status rather than dying of the signal.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const frontend::CommandLine commandLine = frontend::parseCommandLine(args);
     switch (commandLine.action) {

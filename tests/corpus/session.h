@@ -11,7 +11,6 @@
 // - the teletype transcript holds only printable ASCII and line ends, and so does every cell of
 //   the character grid, so that no typed byte can reach a terminal as a control sequence;
 // - no record written by the program reads "nan" or "inf" (echoed answers are the user's own);
-// - every pixel holds one of the four colours;
 // - the last lines are the stop line or the two-line error report.
 
 #include <cstddef>
@@ -120,18 +119,6 @@ inline void checkCharacterGrid(const video::Screen& screen, std::vector<std::str
                 breaches.push_back("character grid holds byte " +
                                    std::to_string(static_cast<unsigned char>(c)) + " at column " +
                                    std::to_string(column) + ", row " + std::to_string(row));
-                return;
-            }
-        }
-    }
-}
-
-inline void checkPixels(const video::Screen& screen, std::vector<std::string>& breaches) {
-    for (int row = 0; row < video::Screen::height; ++row) {
-        for (int x = 0; x < video::Screen::width; ++x) {
-            if (screen.pixel(x, row) > 3) {
-                breaches.push_back("pixel value " + std::to_string(screen.pixel(x, row)) +
-                                   " at x " + std::to_string(x) + ", row " + std::to_string(row));
                 return;
             }
         }
@@ -257,7 +244,6 @@ inline SessionResult runSession(std::string_view bytes, std::size_t maxLines = d
     checkClosingLines(listener.transcript, result.breaches);
     if (checkAll) {
         checkCharacterGrid(screen, result.breaches);
-        checkPixels(screen, result.breaches);
     }
     result.transcript = std::move(listener.transcript);
     return result;

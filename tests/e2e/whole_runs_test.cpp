@@ -25,8 +25,10 @@ struct Outcome {
 };
 
 // Runs the program with `lines` as its input, each ended by "\n", and a plain environment, so
-// that it takes the teletype front end whatever terminal the tests run in.
-Outcome runProgram(const std::vector<std::string>& lines) {
+// that it takes the teletype front end whatever terminal the tests run in. The program starts
+// with the default action for SIGPIPE, as from a shell, whatever this test process ignores.
+// With `readOutput` false nobody reads its output: the reading end is closed at once.
+Outcome runProgram(const std::vector<std::string>& lines, bool readOutput = true) {
     // The program may stop reading before all input is written.
     signal(SIGPIPE, SIG_IGN);
     std::string input;
@@ -52,11 +54,23 @@ Outcome runProgram(const std::vector<std::string>& lines) {
     char term[] = "TERM=dumb";
     char lang[] = "LC_ALL=C";
     char* envp[] = {term, lang, nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp);
+    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv, envp);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(toChild[0]);
     close(fromChild[1]);
+    if (!readOutput) {
+        close(fromChild[0]);
+        fromChild[0] = -1;
+    }
     if (spawned != 0) {
         ADD_FAILURE() << "posix_spawn: " << spawned;
         close(toChild[1]);
@@ -78,7 +92,7 @@ Outcome runProgram(const std::vector<std::string>& lines) {
     close(toChild[1]);
     Outcome outcome;
     char buffer[4096];
-    while (true) {
+    while (fromChild[0] >= 0) {
         const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -88,7 +102,9 @@ Outcome runProgram(const std::vector<std::string>& lines) {
         }
         outcome.output.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fromChild[0]);
+    if (fromChild[0] >= 0) {
+        close(fromChild[0]);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -349,6 +365,13 @@ TEST(WholeRuns, BadAnswerWithoutResumePointEndsWithTheReport) {
     ASSERT_GE(run.output.size(), tail.size());
     EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// A reader that has gone away is an output that cannot be written: the program ends with its
+// own status 1, not killed by SIGPIPE.
+TEST(WholeRuns, OutputNobodyReadsEndsWithStatusOne) {
+    const Outcome outcome = runProgram({"5,5", "1", "", "50", "100", "5", "5"}, false);
+    EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 }  // namespace
