@@ -47,7 +47,7 @@ for target in "${targets[@]}"; do
   if [ $rc -ne 0 ]; then
     status=1
     echo "fuzz: $target FAILED (exit $rc); the report:" >&2
-    grep -vE '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED|RELOAD)' "$log" | tail -n 60 >&2
+    { grep -vE '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED|RELOAD)' "$log" || true; } | tail -n 60 >&2
     for f in "$artifacts"/*; do
       [ -e "$f" ] || continue
       echo "fuzz: reproducer $f ($(wc -c <"$f") bytes):" >&2

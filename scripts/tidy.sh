@@ -22,8 +22,16 @@ fi
 
 jobs=$(nproc)
 log=$build/tidy.log
+# clang-tidy exits non-zero when it has findings (xargs then says 123); anything else (the tool
+# missing, a crash, a compile database it cannot use) is a failure of the check itself.
+rc=0
 printf '%s\n' "${files[@]}" |
-  xargs -P "$jobs" -n 4 clang-tidy-14 -p "$build" --quiet >"$log" 2>/dev/null || true
+  xargs -P "$jobs" -n 4 clang-tidy-14 -p "$build" --quiet >"$log" 2>"$build/tidy.err" || rc=$?
+if [ "$rc" -ne 0 ] && [ "$rc" -ne 123 ]; then
+  echo "tidy: clang-tidy did not run through (xargs exit $rc):" >&2
+  tail -n 20 "$build/tidy.err" >&2
+  exit 1
+fi
 
 # One line per finding, each finding once (a header is seen by every source that includes it).
 findings=$(grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error):' "$log" | sort -u || true)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "frontend/escapes.h"
+#include "frontend/sixel.h"
+#include "video/screen.h"
 
 namespace mivok::frontend {
 
@@ -115,12 +117,17 @@ bool da1HasSixel(std::string_view parameters) {
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
     if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1)
         return 0;
-    const long width = static_cast<long>(cellWidth) * (columns < 80 ? columns : 80);
-    const long height = static_cast<long>(cellHeight) * ((rows < 26 ? rows : 26) - 1);
-    const long byWidth = width / 320;
-    const long byHeight = height / 200;
+    // At most the 80 x 25 cells of the screen, and never the terminal's last row: an image that
+    // reaches it scrolls the terminal.
+    constexpr int viewColumns = video::Screen::textColumns;
+    constexpr int viewRows = video::Screen::rows + 1;
+    const long width =
+        static_cast<long>(cellWidth) * (columns < viewColumns ? columns : viewColumns);
+    const long height = static_cast<long>(cellHeight) * ((rows < viewRows ? rows : viewRows) - 1);
+    const long byWidth = width / video::Screen::width;
+    const long byHeight = height / video::Screen::height;
     const long scale = byWidth < byHeight ? byWidth : byHeight;
-    return scale > 16 ? 16 : static_cast<int>(scale);
+    return scale > maxScale ? maxScale : static_cast<int>(scale);
 }
 
 }  // namespace mivok::frontend

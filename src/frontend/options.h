@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/sixel.h"
+
 namespace mivok::frontend {
 
 // How the graphics screen is shown in a terminal.
@@ -30,7 +32,7 @@ struct CommandLine {
 };
 
 inline constexpr int minSnapshotScale = 1;
-inline constexpr int maxSnapshotScale = 16;
+inline constexpr int maxSnapshotScale = maxScale;
 
 // The arguments after the program name, taken in order: --help or --version ends the parsing
 // (what follows is not looked at); the first fault makes the whole line a usage error.
