@@ -71,7 +71,6 @@ public:
 
     bool ended() const { return ended_; }
     int exitStatus() const { return exitStatus_; }
-    video::Screen& screen() { return screen_; }
 
 private:
     ReadOutcome readLine(const Layout& layout, std::initializer_list<Target> targets, bool resume);

@@ -110,28 +110,29 @@ Station Steps::synthesisStart() {
     return Station::inputStep;
 }
 
-Station Steps::inputStep() {
-    auto& t = state_.terminations;
-    if (auto other = askTermination("Desired transformer input", t.inputFormat, t.inputValues,
-                                    Station::inputStep)) {
+Station Steps::enterTermination(std::string_view text, model::TerminationFormat format,
+                                std::array<model::real, 2>& values, model::Immittance& immittance,
+                                Station self, Station next) {
+    if (auto other = askTermination(text, format, values, self)) {
         return *other;
     }
-    model::toImmittance(t.inputValues[0], t.inputValues[1], t.inputFormat,
-                        state_.frequency.frequencyGHz, state_.dialogue.inputImmittance);
-    return Station::loadStep;
+    model::toImmittance(values[0], values[1], format, state_.frequency.frequencyGHz, immittance);
+    return next;
+}
+
+Station Steps::inputStep() {
+    auto& t = state_.terminations;
+    return enterTermination("Desired transformer input", t.inputFormat, t.inputValues,
+                            state_.dialogue.inputImmittance, Station::inputStep, Station::loadStep);
 }
 
 Station Steps::loadStep() {
     auto& t = state_.terminations;
     // The leading blanks put the labels in the columns of the input prompt's labels. A bad
     // answer asks for the load again; the input already entered stands.
-    if (auto other = askTermination("   Given transformer load", t.loadFormat, t.loadValues,
-                                    Station::loadStep)) {
-        return *other;
-    }
-    model::toImmittance(t.loadValues[0], t.loadValues[1], t.loadFormat,
-                        state_.frequency.frequencyGHz, state_.dialogue.loadImmittance);
-    return Station::resumeSynthesis;
+    return enterTermination("   Given transformer load", t.loadFormat, t.loadValues,
+                            state_.dialogue.loadImmittance, Station::loadStep,
+                            Station::resumeSynthesis);
 }
 
 Station Steps::resumeSynthesis() {

@@ -76,6 +76,11 @@ private:
     Station afterResult(console::ReadOutcome outcome);
     // The eight formats, one line each: number and two labels.
     void writeFormatTable();
+    // A termination entered at its prompt (resume point `self`) and converted into
+    // `immittance`; then `next`.
+    Station enterTermination(std::string_view text, model::TerminationFormat format,
+                             std::array<model::real, 2>& values, model::Immittance& immittance,
+                             Station self, Station next);
     // The termination prompt with the two labels of `format`, and its two values read into
     // `values` as ask() does.
     std::optional<Station> askTermination(std::string_view text, model::TerminationFormat format,

@@ -61,7 +61,6 @@ public:
     void finish(std::string_view epilogue);
 
     bool interrupted() const { return interrupted_; }
-    const RenderSettings& settings() const { return settings_; }
 
     // The signals whose handlers a run installs (and whose earlier actions it restores).
     static constexpr std::size_t handledSignalCount = 12;

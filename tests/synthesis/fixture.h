@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
+
+#include "model/shown.h"
 
 #include "model/design_state.h"
 #include "model/immittance.h"
@@ -33,14 +34,7 @@ inline std::string roundedLike(real value, std::string_view stated) {
     const auto point = stated.find('.');
     const int decimals =
         point == std::string_view::npos ? 0 : static_cast<int>(stated.size() - point - 1);
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, end.ptr);
-    if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) {
-        text.erase(0, 1);
-    }
-    return text;
+    return model::testing::shown(value, decimals);
 }
 
 // A value stated in rounded form ("70.7107") agrees with the stored real when the real, rounded
