@@ -1,8 +1,15 @@
-# One helper per kind of target. Strict warnings and the floating-point rules are applied here,
-# so that every target of the project is built the same way.
+# One helper per kind of target. Warnings and the floating-point rules are applied here, so that
+# every target of the project is built the same way.
 
+# The warnings every target is built with (the program, its tests, benchmarks and fuzz targets),
+# among them those about shadowed names and implicit conversions that may change a value or its
+# sign. MIVOK_WERROR makes each of them an error.
 function(mivok_apply_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                           -Wsign-conversion -ffp-contract=off)
+  if(MIVOK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # g++ 12 at -O3 reports -Wrestrict inside its own std::string code for plain concatenations
@@ -18,21 +25,52 @@ function(mivok_apply_warnings target)
   endif()
 endfunction()
 
-# mivok_library(NAME folder DEPENDS lib...): the library of one src/ folder, built from every .cpp
-# in it. A folder without sources yet is a header-only (INTERFACE) library.
+# mivok_library(NAME folder DEPENDS lib... EXTERNAL lib...): the static library of one src/
+# folder, built from every .cpp in it.
 function(mivok_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXTERNAL" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(mivok_${name} STATIC ${sources})
-    target_include_directories(mivok_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(mivok_${name} PUBLIC ${ARG_DEPENDS} ${ARG_EXTERNAL})
-    mivok_apply_warnings(mivok_${name})
-  else()
-    add_library(mivok_${name} INTERFACE)
-    target_include_directories(mivok_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(mivok_${name} INTERFACE ${ARG_DEPENDS} ${ARG_EXTERNAL})
+  if(NOT sources)
+    message(FATAL_ERROR "mivok_library(${name}): no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
+  add_library(mivok_${name} STATIC ${sources})
+  target_include_directories(mivok_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(mivok_${name} PUBLIC ${ARG_DEPENDS})
+  foreach(external IN LISTS ARG_EXTERNAL)
+    if(MIVOK_STATIC AND TARGET ${external})
+      # A program marked MIVOK_STATIC_PROGRAM links the library's archives through the linker's
+      # -l names; every other target links the shared libraries that were found.
+      mivok_archive_names(${external} names)
+      set(static_program $<BOOL:$<TARGET_PROPERTY:MIVOK_STATIC_PROGRAM>>)
+      target_link_libraries(mivok_${name} PUBLIC "$<IF:${static_program},${names},${external}>")
+    else()
+      target_link_libraries(mivok_${name} PUBLIC ${external})
+    endif()
+  endforeach()
+  mivok_apply_warnings(mivok_${name})
+endfunction()
+
+# mivok_archive_names(TARGET OUT): the libraries of an imported target, each shared library
+# (/usr/lib/.../libpng16.so) written as the linker's -l name (-lpng16).
+function(mivok_archive_names target out)
+  get_target_property(libraries ${target} INTERFACE_LINK_LIBRARIES)
+  set(names)
+  foreach(library IN LISTS libraries)
+    if(library MATCHES "/lib([^/]+)\\.so[.0-9]*$")
+      list(APPEND names -l${CMAKE_MATCH_1})
+    else()
+      list(APPEND names ${library})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# mivok_static_program(TARGET): links the program statically, with the archives of the libraries
+# its folders use. With a static glibc the program must not reach the name service or dlopen:
+# the linker warns about either, and its warnings fail this link.
+function(mivok_static_program target)
+  set_target_properties(${target} PROPERTIES MIVOK_STATIC_PROGRAM ON)
+  target_link_options(${target} PRIVATE -static LINKER:--fatal-warnings)
 endfunction()
 
 # mivok_test(NAME folder LIBS lib...): one GoogleTest program from every .cpp in tests/<folder>.
@@ -40,7 +78,7 @@ function(mivok_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "mivok_test(${name}): no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}/${name}")
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)

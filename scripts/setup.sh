@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing MIVOK need, and only those missing.
+# Installs the Debian packages that MIVOK needs at one of three levels, and only those missing:
+#
+#   bash scripts/setup.sh run    building and running the program (make run, make install)
+#   bash scripts/setup.sh test   the above and the test tools (make test)
+#   bash scripts/setup.sh ci     the above and the sanitizer, fuzz, static-check and benchmark tools
+#
+# apt's and dpkg's output goes to a log; one line per step is printed, and the log is shown when
+# a step fails. Installing needs root or sudo.
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config make   # the build
-  libpng-dev                              # PNG snapshots
-  libgtest-dev libgmock-dev               # the tests
-  libbenchmark-dev                        # the benchmarks
-  clang-14 libclang-rt-14-dev clang-tidy clang-format  # fuzzing and static checks
-  tmux                                    # the full-screen front end tested in a real terminal
-  xterm xvfb x11-utils xdotool xfonts-base imagemagick libsixel-bin  # sixel on a real screen
+run_packages=(
+  g++ cmake ninja-build pkg-config make  # the build
+  libpng-dev zlib1g-dev                  # PNG snapshots (also as archives for the static program)
+  libcli11-dev nlohmann-json3-dev        # the command-line front end and its JSON output
+  libcairo2-dev                          # plots
 )
+test_packages=(
+  libgtest-dev libgmock-dev              # the unit tests
+  tmux                                   # the full-screen front end in a real terminal
+  xterm xvfb x11-utils xdotool xfonts-base imagemagick libsixel-bin  # sixel on a real screen
+  python3-scikit-rf python3-numpy ngspice  # files read back by other tools
+)
+ci_packages=(
+  clang-14 libclang-rt-14-dev            # fuzzing
+  clang-tidy clang-format                # static checks
+  libbenchmark-dev                       # the benchmarks
+)
+
+level=${1:-}
+case "$level" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
+  *) echo "usage: bash scripts/setup.sh run|test|ci" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,16 +41,40 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
 if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package for '$level' is installed"
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO=sudo
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+  if ! sudo -v; then
+    echo "setup: sudo does not let $(id -un) install packages; as root, run:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
 else
-  SUDO=
+  echo "setup: installing ${missing[*]} needs root, and sudo is not installed; as root, run:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  echo "(or install sudo and add $(id -un) to the sudo group: adduser $(id -un) sudo)" >&2
+  exit 1
 fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+log=$(mktemp "${TMPDIR:-/tmp}/mivok-setup.XXXXXX.log")
+step() {
+  local what=$1
+  shift
+  echo "setup: $what"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "setup: that step failed; the end of its log ($log):" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+step "updating the package lists" "${as_root[@]}" apt-get update
+step "installing ${#missing[@]} packages: ${missing[*]}" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"
+echo "setup: installed ${#missing[@]} packages"
