@@ -30,28 +30,6 @@ PortState scaled(PortState s) {
     return s;
 }
 
-// The state at the input of a line terminated in `s`.
-PortState throughLine(const PortState& s, const Line& line, double fHz, double f0Hz) {
-    const double theta = angle(line.bo, fHz, f0Hz);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
-    return scaled({c * s.v + j * line.zo * sn * s.i, j * sn / line.zo * s.v + c * s.i});
-}
-
-// The input of the stub itself, open or shorted at its far end.
-PortState stubInput(const Stub& stub, double fHz, double f0Hz) {
-    const double theta = angle(stub.bs, fHz, f0Hz);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
-    if (stub.kind == StubKind::open) return scaled({c, j * sn / stub.zs});
-    return scaled({j * stub.zs * sn, c});
-}
-
-// Two port states in parallel: the admittances i / v add.
-PortState parallel(const PortState& a, const PortState& b) {
-    return scaled({a.v * b.v, a.i * b.v + b.i * a.v});
-}
-
 PortState fromImpedance(Complex z) {
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
         if (std::isnan(z.real()) || std::isnan(z.imag())) return {Complex{nan, nan}, Complex{nan, nan}};
@@ -96,6 +74,28 @@ Chain lineChain(const Line& line, double fHz, double f0Hz) {
 Chain shuntChain(const PortState& s) { return {s.v, 0, s.i, s.v, s.v}; }
 
 }  // namespace
+
+// The state at the input of a line terminated in `s`.
+PortState throughLine(const PortState& s, const Line& line, double fHz, double f0Hz) {
+    const double theta = angle(line.bo, fHz, f0Hz);
+    const double c = std::cos(theta);
+    const double sn = std::sin(theta);
+    return scaled({c * s.v + j * line.zo * sn * s.i, j * sn / line.zo * s.v + c * s.i});
+}
+
+// The input of the stub itself, open or shorted at its far end.
+PortState stubInput(const Stub& stub, double fHz, double f0Hz) {
+    const double theta = angle(stub.bs, fHz, f0Hz);
+    const double c = std::cos(theta);
+    const double sn = std::sin(theta);
+    if (stub.kind == StubKind::open) return scaled({c, j * sn / stub.zs});
+    return scaled({j * stub.zs * sn, c});
+}
+
+// Two port states in parallel: the admittances i / v add.
+PortState inParallel(const PortState& a, const PortState& b) {
+    return scaled({a.v * b.v, a.i * b.v + b.i * a.v});
+}
 
 Load Load::seriesCircuit(Complex zAtF0, double f0Hz) {
     Load load;
@@ -185,9 +185,9 @@ Complex Load::impedance(double fHz) const { return impedanceOf(at(fHz)); }
 PortState inputState(const Design& design, double fHz) {
     const Transformer& t = design.transformer;
     PortState s = design.load.at(fHz);
-    if (t.stub && t.stub->at == StubAt::load) s = parallel(s, stubInput(*t.stub, fHz, t.f0Hz));
+    if (t.stub && t.stub->at == StubAt::load) s = inParallel(s, stubInput(*t.stub, fHz, t.f0Hz));
     s = throughLine(s, t.line, fHz, t.f0Hz);
-    if (t.stub && t.stub->at == StubAt::input) s = parallel(s, stubInput(*t.stub, fHz, t.f0Hz));
+    if (t.stub && t.stub->at == StubAt::input) s = inParallel(s, stubInput(*t.stub, fHz, t.f0Hz));
     return s;
 }
 

@@ -50,6 +50,13 @@ struct PortState {
     Complex i{0, 0};
 };
 
+// The state at the input of a line terminated in `s`, at f.
+PortState throughLine(const PortState& s, const Line& line, double fHz, double f0Hz);
+// The input of a stub alone, open or shorted at its far end, at f.
+PortState stubInput(const Stub& stub, double fHz, double f0Hz);
+// Two port states in parallel: their admittances i / v add.
+PortState inParallel(const PortState& a, const PortState& b);
+
 // The load as a circuit over frequency.
 class Load {
 public:

@@ -1,0 +1,21 @@
+#include "plot/text.h"
+
+#include <string>
+
+namespace mivok::plot {
+
+void drawText(cairo_t* cr, double x, double y, std::string_view text, double size, Align align) {
+    const std::string s(text);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    double dx = 0;
+    if (align == Align::centre) dx = -e.x_advance / 2;
+    if (align == Align::right) dx = -e.x_advance;
+    cairo_move_to(cr, x + dx, y);
+    cairo_show_text(cr, s.c_str());
+    cairo_new_path(cr);
+}
+
+}  // namespace mivok::plot

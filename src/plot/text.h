@@ -1,0 +1,17 @@
+#pragma once
+// Every text of a plot goes through drawText, so that the way glyphs reach the surface is decided
+// in one place.
+
+#include <cairo.h>
+
+#include <string_view>
+
+namespace mivok::plot {
+
+enum class Align { left, centre, right };
+
+// `text` at (x, y), y being the baseline, in a sans-serif face of `size` (surface units).
+void drawText(cairo_t* cr, double x, double y, std::string_view text, double size,
+              Align align = Align::left);
+
+}  // namespace mivok::plot
