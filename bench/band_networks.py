@@ -9,6 +9,37 @@ r, element (H or F)}. Lines are lossless and their electrical lengths scale with
 import numpy as np
 
 
+def _design(zo, bo, stub=None):
+    d = {"f0": 2e9, "zo": zo, "bo": bo, "load": {"kind": "series_c", "r": 60.0,
+                                                 "element": 1 / (2 * np.pi * 2e9 * 80)}}
+    if stub is not None:
+        kind, at, bs = stub
+        d["stub"] = {"kind": kind, "at": at, "zs": 50.0, "bs": bs}
+    return d
+
+
+# Every design of one case, as bench/band_bench.cpp has them: 60 - j80 Ohm into 50 Ohm at 2 GHz,
+# Zs 50 Ohm, Zo 50 Ohm for circuits 31 and 32.
+CASE_DESIGNS = {
+    "c10": _design(187.08286933869707, 25.0658292249947),
+    "c21-open": _design(91.28709291752767, 90, ("open", "load", 158.19859051364818)),
+    "c21-shorted": _design(91.28709291752767, 90, ("shorted", "load", 68.19859051364818)),
+    "c22-open": _design(123.81397098269709, 42.399045173458035, ("open", "load", 174.83375311747892)),
+    "c22-shorted": _design(123.81397098269709, 42.399045173458035, ("shorted", "load", 84.8337531174789)),
+    "c31-open": _design(50, 39.752358709788105, ("open", "input", 124.19086378892092)),
+    "c31-shorted": _design(50, 39.752358709788105, ("shorted", "input", 34.19086378892093)),
+    "c32-open": _design(50, 93.40003102421728, ("open", "input", 55.80913621107908)),
+    "c32-shorted": _design(50, 93.40003102421728, ("shorted", "input", 145.80913621107908)),
+}
+CASE_DESIRED = 50 + 0j
+CASE_SWEEP = (1e9, 3e9, 10001)
+
+
+def sweep_points(start, stop, n):
+    """START + i (STOP - START) / (N - 1), as MIVOK's sweeps."""
+    return start + np.arange(n) * (stop - start) / (n - 1)
+
+
 def read_design(path):
     """A design from the key = value lines the interop test writes."""
     values = {}
@@ -123,4 +154,5 @@ def numpy_response(f, design, zd):
     """|G| against zd, return loss in dB and VSWR over the array f."""
     z = numpy_input_impedance(f, design)
     g = np.abs(z - zd) / np.abs(z + np.conj(zd))
-    return g, -20 * np.log10(g), (1 + g) / (1 - g)
+    with np.errstate(divide="ignore"):  # a perfect match has an infinite return loss
+        return g, -20 * np.log10(g), (1 + g) / (1 - g)

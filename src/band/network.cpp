@@ -20,14 +20,83 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
     return degreesAtF0 * (fHz / f0Hz) * (std::numbers::pi / 180);
 }
 
-// Brings a port state to a size where neither part overflows nor underflows.
-PortState scaled(PortState s) {
-    const double m = std::max(std::abs(s.v), std::abs(s.i));
-    if (m > 0 && std::isfinite(m)) {
-        s.v /= m;
-        s.i /= m;
+// The helpers of the sweep's inner loop are always inlined: passed through memory, the parts of
+// a port state cost a stalled load each.
+
+// Products of the finite values of the sweep, without the library's recovery of infinite parts
+// (which costs a call per product): port states are finite and scaled, and a NaN stays a NaN.
+[[gnu::always_inline]] inline Complex mul(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// j x a for a real x.
+[[gnu::always_inline]] inline Complex jTimes(double x, Complex a) { return {-x * a.imag(), x * a.real()}; }
+
+[[gnu::always_inline]] inline double largestPart(Complex a, Complex b) {
+    return std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
+}
+
+// Whether every part of a value is small enough to square and multiply without overflow, and
+// large enough not to underflow (or exactly 0).
+[[gnu::always_inline]] inline bool inRange(double m) { return m == 0 || (m > 0x1p-300 && m < 0x1p300); }
+
+// Brings a port state back into range when a step took it far out of it: states are homogeneous,
+// so only their size matters, and most steps need nothing.
+[[gnu::always_inline]] inline PortState scaled(PortState s) {
+    const double m = largestPart(s.v, s.i);
+    if (!inRange(m) && std::isfinite(m)) {
+        const double k = 1 / m;
+        s.v *= k;
+        s.i *= k;
     }
     return s;
+}
+
+// |a| / |b|, with both first brought into range when needed.
+[[gnu::always_inline]] inline double ratioOfMagnitudes(Complex a, Complex b) {
+    const double m = largestPart(a, b);
+    if (!inRange(m) && std::isfinite(m)) {
+        a *= 1 / m;
+        b *= 1 / m;
+    }
+    return std::sqrt(std::norm(a) / std::norm(b));
+}
+
+// The line's and the stub's steps, from the cosine and sine of their electrical angle.
+[[gnu::always_inline]] inline PortState lineStep(const PortState& s, double c, double sn, double zo, double yo) {
+    return scaled({c * s.v + jTimes(zo * sn, s.i), jTimes(sn * yo, s.v) + c * s.i});
+}
+
+[[gnu::always_inline]] inline PortState parallelStep(const PortState& a, const PortState& b) {
+    return scaled({mul(a.v, b.v), mul(a.i, b.v) + mul(b.i, a.v)});
+}
+
+// The state of a lumped load at the angular frequency w.
+[[gnu::always_inline]] inline PortState lumpedState(Load::Kind kind, double r, double x, double w) {
+    const bool openR = std::isinf(r) && r > 0;
+    switch (kind) {
+    case Load::Kind::resistor:
+        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        return {Complex{r, 0}, Complex{1, 0}};
+    case Load::Kind::seriesInductor:
+        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        return {Complex{r, w * x}, Complex{1, 0}};
+    case Load::Kind::seriesCapacitor:
+        // Z = R + 1 / (j w C), times j w C.
+        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        return scaled({Complex{1, w * x * r}, Complex{0, w * x}});
+    case Load::Kind::parallelCapacitor:
+        // Y = 1 / Rp + j w Cp, times Rp.
+        if (openR) return scaled({Complex{1, 0}, Complex{0, w * x}});
+        return scaled({Complex{r, 0}, Complex{1, w * x * r}});
+    case Load::Kind::tabulated:
+        break;
+    }
+    return {Complex{nan, nan}, Complex{nan, nan}};
+}
+
+[[gnu::always_inline]] inline PortState stubStep(bool open, double c, double sn, double zs, double ys) {
+    if (open) return {c, Complex{0, sn * ys}};
+    return {Complex{0, zs * sn}, c};
 }
 
 PortState fromImpedance(Complex z) {
@@ -38,9 +107,16 @@ PortState fromImpedance(Complex z) {
     return {z, Complex{1, 0}};
 }
 
-Complex impedanceOf(const PortState& s) {
+[[gnu::always_inline]] inline Complex impedanceOf(const PortState& s) {
     if (s.i == Complex{0, 0}) return s.v == Complex{0, 0} ? Complex{nan, nan} : Complex{inf, 0};
-    return s.v / s.i;
+    // v / i = v i* / |i|^2, with both first brought into range when needed.
+    Complex v = s.v, i = s.i;
+    const double m = std::max(std::abs(i.real()), std::abs(i.imag()));
+    if (!inRange(m) && std::isfinite(m)) {
+        v *= 1 / m;
+        i *= 1 / m;
+    }
+    return mul(v, std::conj(i)) * (1 / std::norm(i));
 }
 
 // A 2 x 2 chain matrix up to the factor k: the true matrix is m / k.
@@ -73,28 +149,85 @@ Chain lineChain(const Line& line, double fHz, double f0Hz) {
 // A shunt admittance i / v as the chain matrix [[1, 0], [i / v, 1]] times v.
 Chain shuntChain(const PortState& s) { return {s.v, 0, s.i, s.v, s.v}; }
 
+
+// The design with every constant that does not depend on f worked out once, for sweeps.
+class Evaluator {
+public:
+    explicit Evaluator(const Design& d)
+        : design_(d), lumped_(d.load.lumped()), kind_(d.load.kind()), r_(d.load.resistance()),
+          x_(d.load.element()) {
+        const Transformer& t = d.transformer;
+        lineRadPerHz_ = t.line.bo * (std::numbers::pi / 180) / t.f0Hz;
+        zo_ = t.line.zo;
+        yo_ = 1 / t.line.zo;
+        if (t.stub) {
+            stub_ = t.stub->at == StubAt::load ? 1 : 2;
+            open_ = t.stub->kind == StubKind::open;
+            stubRadPerHz_ = t.stub->bs * (std::numbers::pi / 180) / t.f0Hz;
+            zs_ = t.stub->zs;
+            ys_ = 1 / t.stub->zs;
+        }
+    }
+
+    PortState at(double fHz) const {
+        PortState s = lumped_ ? lumpedState(kind_, r_, x_, omega(fHz)) : design_.load.at(fHz);
+        if (stub_ == 1) s = parallelStep(s, stubAt(fHz));
+        const double theta = lineRadPerHz_ * fHz;
+        s = lineStep(s, std::cos(theta), std::sin(theta), zo_, yo_);
+        if (stub_ == 2) s = parallelStep(s, stubAt(fHz));
+        return s;
+    }
+
+private:
+    [[gnu::always_inline]] PortState stubAt(double fHz) const {
+        const double theta = stubRadPerHz_ * fHz;
+        return stubStep(open_, std::cos(theta), std::sin(theta), zs_, ys_);
+    }
+
+    const Design& design_;
+    bool lumped_;
+    Load::Kind kind_;
+    double r_, x_;
+    double lineRadPerHz_ = 0, zo_ = 0, yo_ = 0;
+    int stub_ = 0;  // 0 none, 1 at the load, 2 at the input
+    bool open_ = false;
+    double stubRadPerHz_ = 0, zs_ = 0, ys_ = 0;
+};
+
+[[gnu::always_inline]] inline std::optional<double> mismatchAgainst(const PortState& state,
+                                                                    Complex zd) {
+    if (!(zd.real() > 0)) return std::nullopt;
+    return ratioOfMagnitudes(state.v - mul(zd, state.i), state.v + mul(std::conj(zd), state.i));
+}
+
+// Fills `r` in place (a Response built aside and copied would pass through memory piecewise).
+[[gnu::always_inline]] inline void fillResponse(Response& r, const PortState& s, double fHz,
+                                                Complex zd) {
+    r.fHz = fHz;
+    r.zin = impedanceOf(s);
+    r.mismatch = mismatchAgainst(s, zd);
+    if (r.mismatch) {
+        const double g = *r.mismatch;
+        r.returnLossDb = -20 * std::log10(g);
+        r.vswr = std::isnan(g) ? nan : g < 1 ? (1 + g) / (1 - g) : inf;
+    }
+}
+
 }  // namespace
 
-// The state at the input of a line terminated in `s`.
 PortState throughLine(const PortState& s, const Line& line, double fHz, double f0Hz) {
     const double theta = angle(line.bo, fHz, f0Hz);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
-    return scaled({c * s.v + j * line.zo * sn * s.i, j * sn / line.zo * s.v + c * s.i});
+    return lineStep(s, std::cos(theta), std::sin(theta), line.zo, 1 / line.zo);
 }
 
-// The input of the stub itself, open or shorted at its far end.
 PortState stubInput(const Stub& stub, double fHz, double f0Hz) {
     const double theta = angle(stub.bs, fHz, f0Hz);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
-    if (stub.kind == StubKind::open) return scaled({c, j * sn / stub.zs});
-    return scaled({j * stub.zs * sn, c});
+    return stubStep(stub.kind == StubKind::open, std::cos(theta), std::sin(theta), stub.zs,
+                    1 / stub.zs);
 }
 
-// Two port states in parallel: the admittances i / v add.
 PortState inParallel(const PortState& a, const PortState& b) {
-    return scaled({a.v * b.v, a.i * b.v + b.i * a.v});
+    return parallelStep(a, b);
 }
 
 Load Load::seriesCircuit(Complex zAtF0, double f0Hz) {
@@ -156,69 +289,35 @@ std::optional<std::pair<double, double>> Load::range() const {
 }
 
 PortState Load::at(double fHz) const {
-    const double w = omega(fHz);
-    const bool openR = std::isinf(r_) && r_ > 0;
-    switch (kind_) {
-    case Kind::resistor:
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
-        return {Complex{r_, 0}, Complex{1, 0}};
-    case Kind::seriesInductor:
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
-        return {Complex{r_, w * element_}, Complex{1, 0}};
-    case Kind::seriesCapacitor:
-        // Z = R + 1 / (j w C), times j w C.
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
-        return scaled({Complex{1, w * element_ * r_}, Complex{0, w * element_}});
-    case Kind::parallelCapacitor:
-        // Y = 1 / Rp + j w Cp, times Rp.
-        if (openR) return scaled({Complex{1, 0}, Complex{0, w * element_}});
-        return scaled({Complex{r_, 0}, Complex{1, w * element_ * r_}});
-    case Kind::tabulated:
-        if (!(fHz >= low_ && fHz <= high_)) return {Complex{nan, nan}, Complex{nan, nan}};
-        return fromImpedance(table_(fHz));
-    }
-    return {Complex{nan, nan}, Complex{nan, nan}};
+    if (kind_ != Kind::tabulated) return lumpedState(kind_, r_, element_, omega(fHz));
+    if (!(fHz >= low_ && fHz <= high_)) return {Complex{nan, nan}, Complex{nan, nan}};
+    return fromImpedance(table_(fHz));
 }
 
 Complex Load::impedance(double fHz) const { return impedanceOf(at(fHz)); }
 
-PortState inputState(const Design& design, double fHz) {
-    const Transformer& t = design.transformer;
-    PortState s = design.load.at(fHz);
-    if (t.stub && t.stub->at == StubAt::load) s = inParallel(s, stubInput(*t.stub, fHz, t.f0Hz));
-    s = throughLine(s, t.line, fHz, t.f0Hz);
-    if (t.stub && t.stub->at == StubAt::input) s = inParallel(s, stubInput(*t.stub, fHz, t.f0Hz));
-    return s;
-}
+PortState inputState(const Design& design, double fHz) { return Evaluator(design).at(fHz); }
 
 Complex inputImpedance(const Design& design, double fHz) {
     return impedanceOf(inputState(design, fHz));
 }
 
+
 std::optional<double> mismatchOf(const PortState& state, Complex zd) {
-    if (!(zd.real() > 0)) return std::nullopt;
-    return std::abs(state.v - zd * state.i) / std::abs(state.v + std::conj(zd) * state.i);
+    return mismatchAgainst(state, zd);
 }
 
 Response respond(const Design& design, double fHz) {
-    const PortState s = inputState(design, fHz);
     Response r;
-    r.fHz = fHz;
-    r.zin = impedanceOf(s);
-    r.mismatch = mismatchOf(s, design.desiredInput);
-    if (r.mismatch) {
-        const double g = *r.mismatch;
-        r.returnLossDb = -20 * std::log10(g);
-        r.vswr = g < 1 ? (1 + g) / (1 - g) : inf;
-        if (std::isnan(g)) r.vswr = nan;
-    }
+    fillResponse(r, inputState(design, fHz), fHz, design.desiredInput);
     return r;
 }
 
 std::vector<Response> respond(const Design& design, const std::vector<double>& frequencies) {
-    std::vector<Response> out;
-    out.reserve(frequencies.size());
-    for (double f : frequencies) out.push_back(respond(design, f));
+    const Evaluator e(design);
+    std::vector<Response> out(frequencies.size());
+    for (std::size_t k = 0; k < frequencies.size(); ++k)
+        fillResponse(out[k], e.at(frequencies[k]), frequencies[k], design.desiredInput);
     return out;
 }
 
