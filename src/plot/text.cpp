@@ -1,5 +1,7 @@
 #include "plot/text.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <string>
 
 namespace mivok::plot {
@@ -16,6 +18,11 @@ void drawText(cairo_t* cr, double x, double y, std::string_view text, double siz
     cairo_move_to(cr, x + dx, y);
     cairo_show_text(cr, s.c_str());
     cairo_new_path(cr);
+}
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace mivok::plot

@@ -18,6 +18,7 @@
 #include "band/sweep.h"
 #include "plot/chart.h"
 #include "plot/plot.h"
+#include "plot/text.h"
 
 namespace {
 
@@ -218,5 +219,19 @@ TEST(PlotPixels, BufferOfTheGivenSizeWithTheLoadInRed) {
     EXPECT_EQ(p.rgba[0], 255);
     EXPECT_EQ(p.rgba[3], 255);
 }
+
+}  // namespace
+
+namespace {
+
+// The font caches are released at the end, so that the leak checker sees only the program's own
+// memory.
+class ReleaseFontCaches : public ::testing::Environment {
+public:
+    void TearDown() override { plot::releaseFontCaches(); }
+};
+
+const ::testing::Environment* const releaseFontCaches =
+    ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 }  // namespace
