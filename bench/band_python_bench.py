@@ -33,7 +33,8 @@ def skrf_all(skrf, frequency):
         s11 = bn.skrf_design(skrf, frequency, design).s[:, 0, 0]
         z = 50 * (1 + s11) / (1 - s11)
         g = np.abs(z - bn.CASE_DESIRED) / np.abs(z + np.conj(bn.CASE_DESIRED))
-        out.append(-20 * np.log10(g))
+        with np.errstate(divide="ignore"):
+            out.append((g, -20 * np.log10(g), (1 + g) / (1 - g)))
     return out
 
 
@@ -65,6 +66,9 @@ def main():
         frequency = skrf.Frequency.from_f(f, unit="hz")
         t_skrf = best_of(lambda: skrf_all(skrf, frequency), 3)
         print("scikit-rf cascade:       %9.3f ms" % (t_skrf * 1e3))
+        # Both compute the same: |G| of every design at every point.
+        diff = max(np.abs(a[0] - b[0]).max() for a, b in zip(skrf_all(skrf, frequency), numpy_all(f)))
+        print("(|G| of scikit-rf and numpy differ by at most %.2g)" % diff)
     except ImportError as e:
         print("scikit-rf not importable (%s): not timed" % e)
 

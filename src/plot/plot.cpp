@@ -166,9 +166,7 @@ void drawLegend(cairo_t* cr, double x, double y, double s) {
         }
         cairo_set_source_rgb(cr, 0, 0, 0);
         drawText(cr, cx + 13 * s, y, it.text, 9 * s);
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, it.text, &e);
-        cx += 13 * s + e.x_advance + 10 * s;
+        cx += 13 * s + textWidth(cr, it.text, 9 * s) + 10 * s;
     }
 }
 

@@ -14,6 +14,9 @@ enum class Align { left, centre, right };
 void drawText(cairo_t* cr, double x, double y, std::string_view text, double size,
               Align align = Align::left);
 
+// The advance of `text` in that face and size: how far drawText moves along the baseline.
+double textWidth(cairo_t* cr, std::string_view text, double size);
+
 // cairo and fontconfig keep their font caches for the life of the process. This releases them:
 // call it once at the very end, after the last drawing (a leak checker then sees only the
 // program's own memory).

@@ -3,6 +3,8 @@
 // S-parameters as Touchstone files and lets scikit-rf compare them with its own cascade. Exit 0
 // when they agree, 1 when not, 77 (skipped) when the tool is missing.
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
