@@ -34,7 +34,8 @@ std::vector<Named> designs() {
     const double f0 = 2e9;
     const Complex zd{50, 0};
     return {
-        {"c10", {Transformer{f0, {70.71, 90}, std::nullopt}, Load::seriesCircuit({100, 0}, f0), zd}},
+        {"c10", {Transformer{f0, {187.08, 25.066}, std::nullopt}, Load::seriesCircuit({60, -80}, f0), zd}},
+        {"c10-r", {Transformer{f0, {70.71, 90}, std::nullopt}, Load::seriesCircuit({100, 0}, f0), zd}},
         {"c21-open", {Transformer{f0, {70.7107, 90}, Stub{StubKind::open, StubAt::load, 50, 26.565}},
                       Load::seriesCircuit({50, 50}, f0), zd}},
         {"c22-shorted", {Transformer{f0, {105.6516, 32.4948}, Stub{StubKind::shorted, StubAt::load, 50, 69.6}},
