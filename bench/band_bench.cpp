@@ -18,15 +18,19 @@ constexpr double f0 = 2e9;
 std::vector<Design> caseDesigns() {
     const Load load = Load::seriesCircuit({60, -80}, f0);
     const Complex zd{50, 0};
-    auto with = [&](Line line, std::optional<Stub> stub) { return Design{Transformer{f0, line, stub}, load, zd}; };
+    auto with = [&](Line line, std::optional<Stub> stub) {
+        return Design{Transformer{f0, line, stub}, load, zd};
+    };
     using K = StubKind;
     using A = StubAt;
     return {
         with({187.08286933869707, 25.0658292249947}, std::nullopt),
         with({91.28709291752767, 90}, Stub{K::open, A::load, 50, 158.19859051364818}),
         with({91.28709291752767, 90}, Stub{K::shorted, A::load, 50, 68.19859051364818}),
-        with({123.81397098269709, 42.399045173458035}, Stub{K::open, A::load, 50, 174.83375311747892}),
-        with({123.81397098269709, 42.399045173458035}, Stub{K::shorted, A::load, 50, 84.8337531174789}),
+        with({123.81397098269709, 42.399045173458035},
+             Stub{K::open, A::load, 50, 174.83375311747892}),
+        with({123.81397098269709, 42.399045173458035},
+             Stub{K::shorted, A::load, 50, 84.8337531174789}),
         with({50, 39.752358709788105}, Stub{K::open, A::input, 50, 124.19086378892092}),
         with({50, 39.752358709788105}, Stub{K::shorted, A::input, 50, 34.19086378892093}),
         with({50, 93.40003102421728}, Stub{K::open, A::input, 50, 55.80913621107908}),

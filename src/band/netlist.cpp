@@ -12,7 +12,8 @@ namespace {
 std::string number(double v) {
     char buf[32];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc{}) return "0";
+    if (ec != std::errc{})
+        return "0";
     return std::string(buf, end);
 }
 
@@ -57,7 +58,8 @@ void line(std::string& out, const Line& l, std::string_view a, std::string_view 
 // stub of no length is nothing when open and a short when shorted.
 void stub(std::string& out, const Stub& s, std::string_view node, double f0Hz) {
     if (s.bs == 0) {
-        if (s.kind == StubKind::shorted) element(out, "Vstub", node, "0", 0);
+        if (s.kind == StubKind::shorted)
+            element(out, "Vstub", node, "0", 0);
         return;
     }
     ltra(out, "stub", node, s.kind == StubKind::open ? "stubend" : "0", s.zs, s.bs, f0Hz);
@@ -69,7 +71,8 @@ std::string loadElements(std::string& out, const Load& load) {
     const double x = load.element();
     if (!std::isfinite(r) && !(load.kind() == Load::Kind::parallelCapacitor && r > 0))
         return "a load with an infinite or undefined resistance has no netlist form";
-    if (!std::isfinite(x)) return "a load element with an infinite value has no netlist form";
+    if (!std::isfinite(x))
+        return "a load element with an infinite value has no netlist form";
     switch (load.kind()) {
     case Load::Kind::resistor:
         if (r == 0)
@@ -93,11 +96,12 @@ std::string loadElements(std::string& out, const Load& load) {
             element(out, "Vload", "load", "0", 0);
             break;
         }
-        if (std::isfinite(r)) element(out, "Rload", "load", "0", r);
-        if (x != 0) element(out, "Cload", "load", "0", x);
+        if (std::isfinite(r))
+            element(out, "Rload", "load", "0", r);
+        if (x != 0)
+            element(out, "Cload", "load", "0", x);
         break;
-    case Load::Kind::tabulated:
-        return "a tabulated load has no netlist form";
+    case Load::Kind::tabulated: return "a tabulated load has no netlist form";
     }
     return {};
 }
@@ -119,15 +123,18 @@ Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view 
         n.error = "a line or stub of negative length has no netlist form";
     else if (!(t.line.zo > 0) || (t.stub && !(t.stub->zs > 0)))
         n.error = "a line or stub without a positive impedance has no netlist form";
-    if (!n.ok()) return n;
+    if (!n.ok())
+        return n;
 
     std::string& out = n.text;
     out += title;
     out += "\nIin 0 in AC 1\n";
     const bool atInput = t.stub && t.stub->at == StubAt::input;
-    if (atInput) stub(out, *t.stub, "in", t.f0Hz);
+    if (atInput)
+        stub(out, *t.stub, "in", t.f0Hz);
     line(out, t.line, "in", "load", t.f0Hz);
-    if (t.stub && !atInput) stub(out, *t.stub, "load", t.f0Hz);
+    if (t.stub && !atInput)
+        stub(out, *t.stub, "load", t.f0Hz);
     n.error = loadElements(out, design.load);
     if (!n.ok()) {
         out.clear();

@@ -29,15 +29,20 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 // j x a for a real x.
-[[gnu::always_inline]] inline Complex jTimes(double x, Complex a) { return {-x * a.imag(), x * a.real()}; }
+[[gnu::always_inline]] inline Complex jTimes(double x, Complex a) {
+    return {-x * a.imag(), x * a.real()};
+}
 
 [[gnu::always_inline]] inline double largestPart(Complex a, Complex b) {
-    return std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
+    return std::max(
+        {std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
 }
 
 // Whether every part of a value is small enough to square and multiply without overflow, and
 // large enough not to underflow (or exactly 0).
-[[gnu::always_inline]] inline bool inRange(double m) { return m == 0 || (m > 0x1p-300 && m < 0x1p300); }
+[[gnu::always_inline]] inline bool inRange(double m) {
+    return m == 0 || (m > 0x1p-300 && m < 0x1p300);
+}
 
 // Brings a port state back into range when a step took it far out of it: states are homogeneous,
 // so only their size matters, and most steps need nothing.
@@ -62,7 +67,8 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
 }
 
 // The line's and the stub's steps, from the cosine and sine of their electrical angle.
-[[gnu::always_inline]] inline PortState lineStep(const PortState& s, double c, double sn, double zo, double yo) {
+[[gnu::always_inline]] inline PortState lineStep(const PortState& s, double c, double sn, double zo,
+                                                 double yo) {
     return scaled({c * s.v + jTimes(zo * sn, s.i), jTimes(sn * yo, s.v) + c * s.i});
 }
 
@@ -75,40 +81,47 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
     const bool openR = std::isinf(r) && r > 0;
     switch (kind) {
     case Load::Kind::resistor:
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        if (openR)
+            return {Complex{1, 0}, Complex{0, 0}};
         return {Complex{r, 0}, Complex{1, 0}};
     case Load::Kind::seriesInductor:
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        if (openR)
+            return {Complex{1, 0}, Complex{0, 0}};
         return {Complex{r, w * x}, Complex{1, 0}};
     case Load::Kind::seriesCapacitor:
         // Z = R + 1 / (j w C), times j w C.
-        if (openR) return {Complex{1, 0}, Complex{0, 0}};
+        if (openR)
+            return {Complex{1, 0}, Complex{0, 0}};
         return scaled({Complex{1, w * x * r}, Complex{0, w * x}});
     case Load::Kind::parallelCapacitor:
         // Y = 1 / Rp + j w Cp, times Rp.
-        if (openR) return scaled({Complex{1, 0}, Complex{0, w * x}});
+        if (openR)
+            return scaled({Complex{1, 0}, Complex{0, w * x}});
         return scaled({Complex{r, 0}, Complex{1, w * x * r}});
-    case Load::Kind::tabulated:
-        break;
+    case Load::Kind::tabulated: break;
     }
     return {Complex{nan, nan}, Complex{nan, nan}};
 }
 
-[[gnu::always_inline]] inline PortState stubStep(bool open, double c, double sn, double zs, double ys) {
-    if (open) return {c, Complex{0, sn * ys}};
+[[gnu::always_inline]] inline PortState stubStep(bool open, double c, double sn, double zs,
+                                                 double ys) {
+    if (open)
+        return {c, Complex{0, sn * ys}};
     return {Complex{0, zs * sn}, c};
 }
 
 PortState fromImpedance(Complex z) {
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
-        if (std::isnan(z.real()) || std::isnan(z.imag())) return {Complex{nan, nan}, Complex{nan, nan}};
+        if (std::isnan(z.real()) || std::isnan(z.imag()))
+            return {Complex{nan, nan}, Complex{nan, nan}};
         return {Complex{1, 0}, Complex{0, 0}};
     }
     return {z, Complex{1, 0}};
 }
 
 [[gnu::always_inline]] inline Complex impedanceOf(const PortState& s) {
-    if (s.i == Complex{0, 0}) return s.v == Complex{0, 0} ? Complex{nan, nan} : Complex{inf, 0};
+    if (s.i == Complex{0, 0})
+        return s.v == Complex{0, 0} ? Complex{nan, nan} : Complex{inf, 0};
     // v / i = v i* / |i|^2, with both first brought into range when needed.
     Complex v = s.v, i = s.i;
     const double m = std::max(std::abs(i.real()), std::abs(i.imag()));
@@ -149,12 +162,14 @@ Chain lineChain(const Line& line, double fHz, double f0Hz) {
 // A shunt admittance i / v as the chain matrix [[1, 0], [i / v, 1]] times v.
 Chain shuntChain(const PortState& s) { return {s.v, 0, s.i, s.v, s.v}; }
 
-
 // The design with every constant that does not depend on f worked out once, for sweeps.
 class Evaluator {
 public:
     explicit Evaluator(const Design& d)
-        : design_(d), lumped_(d.load.lumped()), kind_(d.load.kind()), r_(d.load.resistance()),
+        : design_(d),
+          lumped_(d.load.lumped()),
+          kind_(d.load.kind()),
+          r_(d.load.resistance()),
           x_(d.load.element()) {
         const Transformer& t = d.transformer;
         lineRadPerHz_ = t.line.bo * (std::numbers::pi / 180) / t.f0Hz;
@@ -171,10 +186,12 @@ public:
 
     PortState at(double fHz) const {
         PortState s = lumped_ ? lumpedState(kind_, r_, x_, omega(fHz)) : design_.load.at(fHz);
-        if (stub_ == 1) s = parallelStep(s, stubAt(fHz));
+        if (stub_ == 1)
+            s = parallelStep(s, stubAt(fHz));
         const double theta = lineRadPerHz_ * fHz;
         s = lineStep(s, std::cos(theta), std::sin(theta), zo_, yo_);
-        if (stub_ == 2) s = parallelStep(s, stubAt(fHz));
+        if (stub_ == 2)
+            s = parallelStep(s, stubAt(fHz));
         return s;
     }
 
@@ -196,7 +213,8 @@ private:
 
 [[gnu::always_inline]] inline std::optional<double> mismatchAgainst(const PortState& state,
                                                                     Complex zd) {
-    if (!(zd.real() > 0)) return std::nullopt;
+    if (!(zd.real() > 0))
+        return std::nullopt;
     return ratioOfMagnitudes(state.v - mul(zd, state.i), state.v + mul(std::conj(zd), state.i));
 }
 
@@ -226,9 +244,7 @@ PortState stubInput(const Stub& stub, double fHz, double f0Hz) {
                     1 / stub.zs);
 }
 
-PortState inParallel(const PortState& a, const PortState& b) {
-    return parallelStep(a, b);
-}
+PortState inParallel(const PortState& a, const PortState& b) { return parallelStep(a, b); }
 
 Load Load::seriesCircuit(Complex zAtF0, double f0Hz) {
     Load load;
@@ -258,15 +274,19 @@ Load Load::lumped(Kind kind, double r, double element) {
 }
 
 Load Load::tabulated(std::vector<LoadPoint> points) {
-    if (points.empty()) return tabulated([](double) { return Complex{nan, nan}; }, nan, nan);
+    if (points.empty())
+        return tabulated([](double) { return Complex{nan, nan}; }, nan, nan);
     const double low = points.front().fHz;
     const double high = points.back().fHz;
     auto at = [points = std::move(points)](double f) {
         auto above = std::lower_bound(points.begin(), points.end(), f,
                                       [](const LoadPoint& p, double g) { return p.fHz < g; });
-        if (above == points.end()) return Complex{nan, nan};
-        if (above->fHz == f) return above->z;
-        if (above == points.begin()) return Complex{nan, nan};
+        if (above == points.end())
+            return Complex{nan, nan};
+        if (above->fHz == f)
+            return above->z;
+        if (above == points.begin())
+            return Complex{nan, nan};
         const LoadPoint& below = *(above - 1);
         const double t = (f - below.fHz) / (above->fHz - below.fHz);
         return below.z + t * (above->z - below.z);
@@ -284,13 +304,16 @@ Load Load::tabulated(std::function<Complex(double)> impedanceAt, double lowHz, d
 }
 
 std::optional<std::pair<double, double>> Load::range() const {
-    if (lumped()) return std::nullopt;
+    if (lumped())
+        return std::nullopt;
     return std::pair{low_, high_};
 }
 
 PortState Load::at(double fHz) const {
-    if (kind_ != Kind::tabulated) return lumpedState(kind_, r_, element_, omega(fHz));
-    if (!(fHz >= low_ && fHz <= high_)) return {Complex{nan, nan}, Complex{nan, nan}};
+    if (kind_ != Kind::tabulated)
+        return lumpedState(kind_, r_, element_, omega(fHz));
+    if (!(fHz >= low_ && fHz <= high_))
+        return {Complex{nan, nan}, Complex{nan, nan}};
     return fromImpedance(table_(fHz));
 }
 
@@ -301,7 +324,6 @@ PortState inputState(const Design& design, double fHz) { return Evaluator(design
 Complex inputImpedance(const Design& design, double fHz) {
     return impedanceOf(inputState(design, fHz));
 }
-
 
 std::optional<double> mismatchOf(const PortState& state, Complex zd) {
     return mismatchAgainst(state, zd);

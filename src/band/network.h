@@ -61,15 +61,16 @@ PortState inParallel(const PortState& a, const PortState& b);
 class Load {
 public:
     enum class Kind {
-        resistor,         // R alone
-        seriesInductor,   // R + L in series
-        seriesCapacitor,  // R + C in series
+        resistor,           // R alone
+        seriesInductor,     // R + L in series
+        seriesCapacitor,    // R + C in series
         parallelCapacitor,  // Rp parallel Cp
-        tabulated,        // data at points
+        tabulated,          // data at points
     };
 
     // An impedance entered at f0 (formats that give Z directly): R alone for X = 0, R + L for
-    // X > 0, R + C for X < 0, with the element that gives X at f0. An infinite R is an open circuit.
+    // X > 0, R + C for X < 0, with the element that gives X at f0. An infinite R is an open
+    // circuit.
     static Load seriesCircuit(Complex zAtF0, double f0Hz);
     // Rp in parallel with Cp (Ohm, F).
     static Load parallelRC(double rp, double cp);
@@ -80,8 +81,7 @@ public:
     static Load tabulated(std::vector<LoadPoint> points);
     // Tabulated data behind a function (for instance data interpolated in its own parameters),
     // valid from lowHz to highHz.
-    static Load tabulated(std::function<Complex(double)> impedanceAt, double lowHz,
-                          double highHz);
+    static Load tabulated(std::function<Complex(double)> impedanceAt, double lowHz, double highHz);
 
     Kind kind() const { return kind_; }
     bool lumped() const { return kind_ != Kind::tabulated; }

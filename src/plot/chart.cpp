@@ -40,7 +40,8 @@ std::vector<Complex> lineStep(band::PortState& s, const band::Line& line, double
 }  // namespace
 
 Complex reflection(Complex z, double referenceOhm) {
-    if (std::isinf(z.real()) || std::isinf(z.imag())) return {1, 0};
+    if (std::isinf(z.real()) || std::isinf(z.imag()))
+        return {1, 0};
     return (z - referenceOhm) / (z + referenceOhm);
 }
 
@@ -49,7 +50,8 @@ Complex reflection(const band::PortState& state, double referenceOhm) {
 }
 
 std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referenceOhm) {
-    if (!(zd.real() > 0) || !(mismatch < 1) || !(mismatch >= 0)) return std::nullopt;
+    if (!(zd.real() > 0) || !(mismatch < 1) || !(mismatch >= 0))
+        return std::nullopt;
     // With Z = R0 (1 + G) / (1 - G) the mismatch is |a G + b| / |c G + d|; |.| = rho is the circle
     // A |G|^2 + 2 Re(G q) + C = 0.
     const double r0 = referenceOhm, rho2 = mismatch * mismatch;
@@ -59,7 +61,8 @@ std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referen
     const double C = std::norm(b) - rho2 * std::norm(d);
     const Complex centre = -std::conj(q) / A;
     const double r2 = std::norm(q) / (A * A) - C / A;
-    if (!(A > 0) || !(r2 >= 0)) return std::nullopt;
+    if (!(A > 0) || !(r2 >= 0))
+        return std::nullopt;
     return Circle{centre, std::sqrt(r2)};
 }
 
@@ -69,9 +72,11 @@ std::vector<std::vector<Complex>> transformationPath(const band::Design& design,
     band::PortState s = design.load.at(t.f0Hz);
     std::vector<std::vector<Complex>> runs;
     const bool stubAtLoad = t.stub && t.stub->at == band::StubAt::load;
-    if (stubAtLoad) runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
+    if (stubAtLoad)
+        runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
     runs.push_back(lineStep(s, t.line, referenceOhm, pointsPerStep));
-    if (t.stub && !stubAtLoad) runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
+    if (t.stub && !stubAtLoad)
+        runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
     return runs;
 }
 

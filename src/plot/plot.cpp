@@ -51,7 +51,8 @@ void polyline(cairo_t* cr, const Mapping& m, const std::vector<Complex>& points)
 }
 
 void marker(cairo_t* cr, const Mapping& m, Complex g, double size, Rgb colour) {
-    if (!std::isfinite(g.real()) || !std::isfinite(g.imag())) return;
+    if (!std::isfinite(g.real()) || !std::isfinite(g.imag()))
+        return;
     setColour(cr, colour);
     cairo_new_path(cr);
     cairo_arc(cr, m.x(g), m.y(g), size, 0, 2 * std::numbers::pi);
@@ -66,9 +67,11 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s) {
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
     cairo_set_line_width(cr, 0.6 * s);
     const double values[] = {0.2, 0.5, 1, 2, 5};
-    for (double r : values) circleAt(cr, m, r / (1 + r), 1 / (1 + r));
+    for (double r : values)
+        circleAt(cr, m, r / (1 + r), 1 / (1 + r));
     for (double x : values)
-        for (double sign : {1.0, -1.0}) circleAt(cr, m, Complex{1, sign / x}, 1 / x);
+        for (double sign : {1.0, -1.0})
+            circleAt(cr, m, Complex{1, sign / x}, 1 / x);
     cairo_stroke(cr);
     cairo_move_to(cr, m.x(-1), m.y(0));
     cairo_line_to(cr, m.x(1), m.y(0));
@@ -85,8 +88,8 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s) {
     for (double x : values) {
         for (double sign : {1.0, -1.0}) {
             const Complex g = (Complex{0, sign * x} - 1.0) / (Complex{0, sign * x} + 1.0);
-            drawText(cr, m.x(g * 1.07), m.y(g * 1.07) + 3 * s, format(sign > 0 ? "+j%g" : "-j%g", x),
-                     9 * s, Align::centre);
+            drawText(cr, m.x(g * 1.07), m.y(g * 1.07) + 3 * s,
+                     format(sign > 0 ? "+j%g" : "-j%g", x), 9 * s, Align::centre);
         }
     }
 }
@@ -105,7 +108,8 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
 
     std::vector<Complex> locus;
     locus.reserve(p.sweep.size());
-    for (const band::Response& r : p.sweep) locus.push_back(reflection(r.zin, r0));
+    for (const band::Response& r : p.sweep)
+        locus.push_back(reflection(r.zin, r0));
     setColour(cr, locusColour);
     cairo_set_line_width(cr, 1.5 * s);
     cairo_new_path(cr);
@@ -121,7 +125,8 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
         cairo_stroke(cr);
     }
     // The point between the two steps, and an arrow at the end of the path.
-    if (path.size() > 1) marker(cr, m, path.front().back(), 3 * s, pathColour);
+    if (path.size() > 1)
+        marker(cr, m, path.front().back(), 3 * s, pathColour);
     if (!path.empty() && path.back().size() >= 2) {
         const Complex a = path.back()[path.back().size() - 2], b = path.back().back();
         const double dx = m.x(b) - m.x(a), dy = m.y(b) - m.y(a), len = std::hypot(dx, dy);
@@ -175,7 +180,8 @@ double niceStep(double span, double parts) {
     const double raw = span / parts;
     const double p = std::pow(10, std::floor(std::log10(raw)));
     for (double k : {1.0, 2.0, 5.0})
-        if (k * p >= raw) return k * p;
+        if (k * p >= raw)
+            return k * p;
     return 10 * p;
 }
 
@@ -184,14 +190,18 @@ struct Unit {
     const char* name;
 };
 Unit frequencyUnit(double fMax) {
-    if (fMax >= 1e9) return {1e9, "GHz"};
-    if (fMax >= 1e6) return {1e6, "MHz"};
-    if (fMax >= 1e3) return {1e3, "kHz"};
+    if (fMax >= 1e9)
+        return {1e9, "GHz"};
+    if (fMax >= 1e6)
+        return {1e6, "MHz"};
+    if (fMax >= 1e3)
+        return {1e3, "kHz"};
     return {1, "Hz"};
 }
 
 std::string bandText(const char* name, const std::optional<Band>& b, Unit u) {
-    if (!b) return std::string(name) + ": not met at f0";
+    if (!b)
+        return std::string(name) + ": not met at f0";
     char buf[160];
     std::snprintf(buf, sizeof buf, "%s: %.6g to %.6g %s, %.4g %% of f0%s", name, b->lowHz / u.scale,
                   b->highHz / u.scale, u.name, 100 * b->fraction,
@@ -204,16 +214,16 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const std::vector<band::Response>& sweep = p.sweep;
     cairo_set_source_rgb(cr, 0, 0, 0);
     if (sweep.size() < 2 || !sweep.front().returnLossDb) {
-        drawText(cr, x, y + h / 2, sweep.empty() ? "no sweep"
-                                                 : "no return loss: Re Zd is not positive",
-                 11 * s);
+        drawText(cr, x, y + h / 2,
+                 sweep.empty() ? "no sweep" : "no return loss: Re Zd is not positive", 11 * s);
         return;
     }
     const double f0 = p.design.transformer.f0Hz;
     const double fLo = sweep.front().fHz, fHi = sweep.back().fHz;
     double top = 20, bottom = 0;
     for (const band::Response& r : sweep) {
-        if (!r.returnLossDb || !std::isfinite(*r.returnLossDb)) continue;
+        if (!r.returnLossDb || !std::isfinite(*r.returnLossDb))
+            continue;
         top = std::max(top, std::min(*r.returnLossDb, 60.0));
         bottom = std::min(bottom, std::max(*r.returnLossDb, -60.0));
     }
@@ -223,7 +233,8 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const Unit u = frequencyUnit(fHi);
 
     // The plot area inside the axes' labels.
-    const double left = x + 46 * s, right = x + w - 8 * s, upper = y + 40 * s, lower = y + h - 34 * s;
+    const double left = x + 46 * s, right = x + w - 8 * s, upper = y + 40 * s,
+                 lower = y + h - 34 * s;
     auto px = [&](double f) { return left + (f - fLo) / (fHi - fLo) * (right - left); };
     auto py = [&](double db) {
         return lower - (std::clamp(db, bottom, top) - bottom) / (top - bottom) * (lower - upper);
@@ -231,9 +242,10 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
 
     // The bands, widest first.
     const std::pair<const std::optional<Band>*, double> shades[] = {{&p.bandwidth.vswr2, 0.88},
-                                                                     {&p.bandwidth.vswr1_5, 0.76}};
+                                                                    {&p.bandwidth.vswr1_5, 0.76}};
     for (auto [band, grey] : shades) {
-        if (!*band) continue;
+        if (!*band)
+            continue;
         cairo_set_source_rgb(cr, grey, 0.95, grey);
         cairo_rectangle(cr, px((*band)->lowHz), upper, px((*band)->highHz) - px((*band)->lowHz),
                         lower - upper);
@@ -266,7 +278,8 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     for (auto [vswr, label] : {std::pair{2.0, "VSWR 2"}, std::pair{1.5, "VSWR 1.5"}}) {
         const double db = -20 * std::log10((vswr - 1) / (vswr + 1));
-        if (db > top) continue;
+        if (db > top)
+            continue;
         cairo_move_to(cr, left, py(db));
         cairo_line_to(cr, right, py(db));
         cairo_stroke(cr);
@@ -315,8 +328,8 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
 std::string describe(const PlotDesign& p) {
     const band::Transformer& t = p.design.transformer;
     char buf[256];
-    int n = std::snprintf(buf, sizeof buf, "%s   Zo %.6g Ohm, bo %.6g deg", p.title.c_str(), t.line.zo,
-                          t.line.bo);
+    int n = std::snprintf(buf, sizeof buf, "%s   Zo %.6g Ohm, bo %.6g deg", p.title.c_str(),
+                          t.line.zo, t.line.bo);
     if (t.stub && n > 0 && static_cast<std::size_t>(n) < sizeof buf)
         std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n),
                       ", %s stub at the %s: Zs %.6g Ohm, bs %.6g deg",
@@ -330,8 +343,9 @@ void drawRow(cairo_t* cr, double x, double y, double w, double h, const PlotDesi
     const ChartFrame frame = chartFrame(x, y, w, h);
     cairo_set_source_rgb(cr, 0, 0, 0);
     drawText(cr, x + 12 * s, y + 20 * s, describe(p), 12 * s);
-    drawText(cr, x + 12 * s, y + 36 * s, "Smith chart normalised to " + format("%g", r0) + " Ohm; f0 " +
-                                             format("%.9g", p.design.transformer.f0Hz / 1e9) + " GHz",
+    drawText(cr, x + 12 * s, y + 36 * s,
+             "Smith chart normalised to " + format("%g", r0) + " Ohm; f0 " +
+                 format("%.9g", p.design.transformer.f0Hz / 1e9) + " GHz",
              9 * s);
     drawChart(cr, Mapping{frame}, p, r0, s);
     drawLegend(cr, x + 12 * s, y + h - 10 * s, s);

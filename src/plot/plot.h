@@ -17,9 +17,9 @@ namespace mivok::plot {
 
 // One design as it is drawn.
 struct PlotDesign {
-    std::string title;                   // e.g. "c21-open"
+    std::string title;  // e.g. "c21-open"
     band::Design design;
-    std::vector<band::Response> sweep;   // at increasing frequencies
+    std::vector<band::Response> sweep;  // at increasing frequencies
     band::Bandwidth bandwidth;
 };
 

@@ -57,12 +57,14 @@ TEST(Bandwidth, QuarterWaveTextbookFigures) {
 TEST(Bandwidth, StubDesignEdgesAgainstTheirClosedForm) {
     const double zs = 35;
     const Design d{Transformer{f0, {50, 40}, Stub{StubKind::shorted, StubAt::load, zs, 90}},
-                   Load::seriesCircuit({50, 0}, f0), {50, 0}};
+                   Load::seriesCircuit({50, 0}, f0),
+                   {50, 0}};
     const Bandwidth b = bandOver(d, Sweep{0.2 * f0, 1.8 * f0, 33});
     for (auto [band, vswr] : {std::pair{b.vswr2, 2.0}, std::pair{b.vswr1_5, 1.5}}) {
         SCOPED_TRACE(vswr);
         const double g = (vswr - 1) / (vswr + 1);
-        const double low = std::atan(1 / (zs / 50 * 2 * g / std::sqrt(1 - g * g))) / (std::numbers::pi / 2) * f0;
+        const double low =
+            std::atan(1 / (zs / 50 * 2 * g / std::sqrt(1 - g * g))) / (std::numbers::pi / 2) * f0;
         ASSERT_TRUE(band);
         EXPECT_NEAR(band->lowHz, low, 1e-7 * f0);
         EXPECT_NEAR(band->highHz, 2 * f0 - low, 1e-7 * f0);
@@ -84,7 +86,8 @@ TEST(Bandwidth, ClippedMissingAndOutsideTheSweep) {
 
     // f0 outside the sweep, f0 itself unmatched, or no mismatch defined: no band.
     EXPECT_FALSE(bandOver(quarterWave(), Sweep{1.1 * f0, 2 * f0, 11}).vswr2);
-    const Design unmatched{Transformer{f0, {50, 90}, std::nullopt}, Load::seriesCircuit({10, 0}, f0), {50, 0}};
+    const Design unmatched{
+        Transformer{f0, {50, 90}, std::nullopt}, Load::seriesCircuit({10, 0}, f0), {50, 0}};
     const Bandwidth none = bandOver(unmatched, defaultSweep(f0));
     EXPECT_FALSE(none.vswr2 || none.vswr1_5);
     Design reactiveZd = quarterWave();
@@ -96,7 +99,8 @@ TEST(Bandwidth, ClippedMissingAndOutsideTheSweep) {
 // around it reaches the limit.
 TEST(Bandwidth, TabulatedLoadInterpolatesTheMismatch) {
     std::vector<LoadPoint> points;
-    for (double f : frequencies(Sweep{0.5 * f0, 1.5 * f0, 11})) points.push_back({f, {10, 0}});
+    for (double f : frequencies(Sweep{0.5 * f0, 1.5 * f0, 11}))
+        points.push_back({f, {10, 0}});
     const Design d = quarterWave(Load::tabulated(points));
     const std::vector<Response> r = respond(d, frequencies(Sweep{0.5 * f0, 1.5 * f0, 11}));
     const std::optional<Band> b = bandWithin(d, r, 1.5);

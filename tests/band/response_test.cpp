@@ -49,8 +49,9 @@ TEST(LoadModel, CircuitsScaleWithFrequency) {
     }
     // A series capacitor at 0 Hz, and an infinite resistance, are open circuits.
     EXPECT_TRUE(std::isinf(Load::seriesCircuit({60, -80}, f0).impedance(0).real()));
-    EXPECT_TRUE(std::isinf(
-        Load::seriesCircuit({std::numeric_limits<double>::infinity(), 0}, f0).impedance(f0).real()));
+    EXPECT_TRUE(std::isinf(Load::seriesCircuit({std::numeric_limits<double>::infinity(), 0}, f0)
+                               .impedance(f0)
+                               .real()));
 }
 
 TEST(LoadModel, TabulatedPointsInterpolateAndEndAtTheirRange) {
@@ -81,9 +82,11 @@ TEST(Response, LineAndStubsFollowTheClosedForm) {
         const Complex yShort = -j / (zs * ts);
 
         expectNear(inputImpedance(design({zo, bo}, std::nullopt, load), f), line(zlf), 1e-12);
-        expectNear(inputImpedance(design({zo, bo}, Stub{StubKind::open, StubAt::load, zs, bs}, load), f),
-                   line(1.0 / (1.0 / zlf + yOpen)), 1e-12);
-        expectNear(inputImpedance(design({zo, bo}, Stub{StubKind::shorted, StubAt::input, zs, bs}, load), f),
+        expectNear(
+            inputImpedance(design({zo, bo}, Stub{StubKind::open, StubAt::load, zs, bs}, load), f),
+            line(1.0 / (1.0 / zlf + yOpen)), 1e-12);
+        expectNear(inputImpedance(
+                       design({zo, bo}, Stub{StubKind::shorted, StubAt::input, zs, bs}, load), f),
                    1.0 / (1.0 / line(zlf) + yShort), 1e-12);
     }
 }
@@ -105,13 +108,15 @@ TEST(Response, MismatchReturnLossAndVswr) {
                 100 / std::abs(Complex{200, 100}), 1e-15);
 
     // A short behind a lossless line reflects everything: VSWR infinite, return loss 0 dB.
-    const Response shorted = respond(design({50, 20}, std::nullopt, Load::seriesCircuit({0, 0}, f0)), f0);
+    const Response shorted =
+        respond(design({50, 20}, std::nullopt, Load::seriesCircuit({0, 0}, f0)), f0);
     EXPECT_NEAR(*shorted.mismatch, 1, 1e-15);
     EXPECT_TRUE(std::isinf(*shorted.vswr));
 
     // No mismatch is defined for a desired input without a positive real part.
     for (Complex zd : {Complex{0, 50}, Complex{-10, 0}}) {
-        const Response none = respond(design({50, 20}, std::nullopt, Load::seriesCircuit({50, 0}, f0), zd), f0);
+        const Response none =
+            respond(design({50, 20}, std::nullopt, Load::seriesCircuit({50, 0}, f0), zd), f0);
         EXPECT_FALSE(none.mismatch || none.returnLossDb || none.vswr);
     }
 }

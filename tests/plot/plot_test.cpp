@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 constexpr double f0 = 2e9;
 
 plot::PlotDesign plotted(std::string title, band::Design d) {
-    const std::vector<band::Response> sweep = band::respond(d, band::frequencies(band::defaultSweep(f0)));
+    const std::vector<band::Response> sweep =
+        band::respond(d, band::frequencies(band::defaultSweep(f0)));
     const band::Bandwidth bw = band::bandwidth(d, sweep);
     return {std::move(title), std::move(d), sweep, bw};
 }
@@ -37,8 +38,10 @@ plot::PlotDesign plotted(std::string title, band::Design d) {
 // Circuit 21 for 50 + j50 into 50: an open stub tunes out the load's susceptance, a quarter wave
 // of 70.71 Ohm carries the 100 Ohm left into 50 Ohm.
 band::Design stubDesign(Complex zd = {50, 0}) {
-    return {band::Transformer{f0, {70.7107, 90}, band::Stub{band::StubKind::open, band::StubAt::load, 50, 26.565}},
-            band::Load::seriesCircuit({50, 50}, f0), zd};
+    return {
+        band::Transformer{
+            f0, {70.7107, 90}, band::Stub{band::StubKind::open, band::StubAt::load, 50, 26.565}},
+        band::Load::seriesCircuit({50, 50}, f0), zd};
 }
 
 double mismatch(Complex z, Complex zd) { return std::abs(z - zd) / std::abs(z + std::conj(zd)); }
@@ -71,10 +74,12 @@ TEST(Chart, PathStepsAlongConductanceThenConstantMismatchToZin) {
     const Complex start = plot::reflection(d.load.impedance(f0), 50);
     EXPECT_NEAR(std::abs(runs[0].front() - start), 0, 1e-12);
     // The stub keeps the conductance: every point of the first run has G = 0.01 S.
-    for (Complex g : runs[0]) EXPECT_NEAR((1.0 / impedanceAt(g, 50)).real(), 0.01, 1e-9);
+    for (Complex g : runs[0])
+        EXPECT_NEAR((1.0 / impedanceAt(g, 50)).real(), 0.01, 1e-9);
     // The line keeps |G| referred to its own Zo, clockwise (the angle decreases).
     const double zo = 70.7107;
-    const double m0 = std::abs((impedanceAt(runs[1].front(), 50) - zo) / (impedanceAt(runs[1].front(), 50) + zo));
+    const double m0 =
+        std::abs((impedanceAt(runs[1].front(), 50) - zo) / (impedanceAt(runs[1].front(), 50) + zo));
     for (Complex g : runs[1]) {
         const Complex z = impedanceAt(g, 50);
         EXPECT_NEAR(std::abs((z - zo) / (z + zo)), m0, 1e-9);
@@ -83,7 +88,8 @@ TEST(Chart, PathStepsAlongConductanceThenConstantMismatchToZin) {
     const Complex g0 = (impedanceAt(runs[1][0], 50) - zo) / (impedanceAt(runs[1][0], 50) + zo);
     EXPECT_LT(std::arg(g1 / g0), 0);
     // And it ends at the design's input at f0.
-    EXPECT_NEAR(std::abs(runs[1].back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0, 1e-9);
+    EXPECT_NEAR(std::abs(runs[1].back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0,
+                1e-9);
 }
 
 struct TempDir {
@@ -121,15 +127,19 @@ std::vector<Box> pathsIn(const std::string& svg, plot::Rgb colour) {
     const std::string key = svgColour(colour);
     const std::regex path(R"(<path[^>]*>)");
     const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e-?[0-9]+)?)");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
+         ++it) {
         const std::string element = it->str();
-        if (element.find(key) == std::string::npos) continue;
+        if (element.find(key) == std::string::npos)
+            continue;
         const std::size_t d = element.find(" d=\"");
-        if (d == std::string::npos) continue;
+        if (d == std::string::npos)
+            continue;
         const std::string data = element.substr(d + 4, element.find('"', d + 4) - d - 4);
         Box b;
         std::vector<double> v;
-        for (auto n = std::sregex_iterator(data.begin(), data.end(), number); n != std::sregex_iterator(); ++n)
+        for (auto n = std::sregex_iterator(data.begin(), data.end(), number);
+             n != std::sregex_iterator(); ++n)
             v.push_back(std::stod(n->str()));
         for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
             b.x0 = std::min(b.x0, v[k]);
@@ -150,14 +160,17 @@ TEST(PlotFiles, SvgPlacesTheLoadAndTheVswrCircle) {
     const std::string svg = slurp(file);
     ASSERT_NE(svg.find("<svg"), std::string::npos);
     const plot::ChartFrame frame = plot::chartFrame(0, 0, plot::rowWidth, plot::rowHeight);
-    auto toChart = [&](Complex p) { return Complex{(p.real() - frame.cx) / frame.radius, -(p.imag() - frame.cy) / frame.radius}; };
+    auto toChart = [&](Complex p) {
+        return Complex{(p.real() - frame.cx) / frame.radius, -(p.imag() - frame.cy) / frame.radius};
+    };
 
     // The load: 50 + j50 against 50 Ohm is G = (j50) / (100 + j50) = 0.2 + 0.4j; the legend's
     // dot of the same colour lies outside the chart.
     std::vector<Box> load = pathsIn(svg, plot::loadColour);
     ASSERT_FALSE(load.empty());
     bool found = false;
-    for (const Box& b : load) found = found || std::abs(toChart(b.centre()) - Complex{0.2, 0.4}) < 2e-3;
+    for (const Box& b : load)
+        found = found || std::abs(toChart(b.centre()) - Complex{0.2, 0.4}) < 2e-3;
     EXPECT_TRUE(found) << "no load marker at 0.2+0.4j";
 
     // The VSWR 2 circle: a stroked circle whose every point is at mismatch 1/3 from Zd.
@@ -175,9 +188,11 @@ TEST(PlotFiles, SvgPlacesTheLoadAndTheVswrCircle) {
 
 TEST(PlotFiles, PngOfTheStatedSizeAndPdf) {
     TempDir dir;
-    const std::vector<plot::PlotDesign> two{plotted("c21-open", stubDesign()),
-                                            plotted("c10", {band::Transformer{f0, {70.71, 90}, std::nullopt},
-                                                            band::Load::seriesCircuit({100, 0}, f0), {50, 0}})};
+    const std::vector<plot::PlotDesign> two{
+        plotted("c21-open", stubDesign()),
+        plotted("c10", {band::Transformer{f0, {70.71, 90}, std::nullopt},
+                        band::Load::seriesCircuit({100, 0}, f0),
+                        {50, 0}})};
     const fs::path png = dir.path / "sheet.PNG";
     ASSERT_EQ(plot::writePlot(png.string(), two, 50), "");
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
