@@ -7,9 +7,8 @@ import os
 import sys
 
 sys.path.insert(0, sys.argv[1])
-import band_networks  # noqa: E402
-
 try:
+    import band_networks  # noqa: E402  (needs numpy)
     skrf = band_networks.import_skrf()
 except ImportError as e:
     print("scikit-rf is not importable (" + str(e) + "): skipped")
