@@ -1,0 +1,24 @@
+#pragma once
+// The design as an ngspice netlist: every line and stub an LTRA element with R = G = 0, the load
+// as its circuit elements, driven by a 1 A AC current into node `in`, so that V(in) is the input
+// impedance, over the same points as the sweep.
+
+#include <string>
+#include <string_view>
+
+#include "band/network.h"
+#include "band/sweep.h"
+
+namespace mivok::band {
+
+// The text of the netlist, or why the design has none (a tabulated load, a negative length).
+struct Netlist {
+    std::string text;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// `title` becomes the netlist's first line.
+Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view title);
+
+}  // namespace mivok::band

@@ -1,0 +1,66 @@
+#pragma once
+// The picture of one or more designs: for each, a Smith chart normalised to the reference (the
+// load, the transformation path at f0, the desired input, the locus of Zin over the sweep, the
+// circle of VSWR 2 about Zd) beside a panel of return loss against frequency with the bands of
+// VSWR <= 2 and <= 1.5 marked. One drawing for every surface.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "band/network.h"
+#include "band/sweep.h"
+
+namespace mivok::plot {
+
+// One design as it is drawn.
+struct PlotDesign {
+    std::string title;  // e.g. "c21-open"
+    band::Design design;
+    std::vector<band::Response> sweep;  // at increasing frequencies
+    band::Bandwidth bandwidth;
+};
+
+// The colours that mark the chart's items (red, green, blue in 0..1), also read by the tests.
+struct Rgb {
+    double r, g, b;
+};
+inline constexpr Rgb loadColour{0.8, 0.0, 0.0};
+inline constexpr Rgb desiredColour{0.0, 0.2, 0.8};
+inline constexpr Rgb vswrCircleColour{0.0, 0.6, 0.0};
+inline constexpr Rgb pathColour{0.0, 0.0, 0.0};
+inline constexpr Rgb locusColour{0.9, 0.45, 0.0};
+
+// The size of the sheet for `count` designs, in surface units (points for SVG and PDF, pixels
+// for PNG): one row of chart and panel per design.
+inline constexpr double rowWidth = 960;
+inline constexpr double rowHeight = 480;
+
+// Where, within a row of the given size at (x, y), the chart's unit circle lies.
+struct ChartFrame {
+    double cx = 0, cy = 0, radius = 0;
+};
+ChartFrame chartFrame(double x, double y, double width, double height);
+
+// Draws the designs on `cr`, one row each, filling width x height.
+void drawSheet(cairo_t* cr, double width, double height, const std::vector<PlotDesign>& designs,
+               double referenceOhm);
+
+// Writes the sheet to `path`, as SVG, PNG or PDF by its extension (of rowWidth x rowHeight per
+// design), through a temporary name in the same folder that is renamed when complete. Returns
+// an error text, or an empty string.
+std::string writePlot(const std::string& path, const std::vector<PlotDesign>& designs,
+                      double referenceOhm);
+
+// The sheet as RGBA pixels (4 bytes each, rows top down) of the given size.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+Pixels renderPixels(const std::vector<PlotDesign>& designs, double referenceOhm, int width,
+                    int height);
+
+}  // namespace mivok::plot

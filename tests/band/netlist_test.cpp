@@ -1,0 +1,126 @@
+// The ngspice netlist of a design: its elements, node names, models and analysis lines. Running
+// it in ngspice is the interop test's part.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "band/netlist.h"
+
+namespace {
+
+using namespace mivok::band;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+// The value of `key=` in a model line, read back as a whole number token.
+double modelValue(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return -1;
+    const char* start = line.c_str() + at + key.size() + 2;
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    EXPECT_TRUE(*end == ' ' || *end == '\0') << "suffix after " << key << " in " << line;
+    return v;
+}
+
+TEST(Netlist, StubAtTheLoadWithASeriesRcLoad) {
+    const double f0 = 2e9;
+    const Design d{Transformer{f0, {70, 39.75}, Stub{StubKind::open, StubAt::load, 45, 124.19}},
+                   Load::seriesCircuit({60, -80}, f0),
+                   {50, 0}};
+    const Netlist n = spiceNetlist(d, Sweep{1.8e9, 2.2e9, 401}, "c21-open");
+    ASSERT_TRUE(n.ok()) << n.error;
+    const std::vector<std::string> l = lines(n.text);
+    ASSERT_EQ(l.size(), 11u) << n.text;
+    EXPECT_EQ(l[0], "c21-open");
+    EXPECT_EQ(l[1], "Iin 0 in AC 1");
+    EXPECT_EQ(l[2], "Oline in 0 load 0 mline");
+    EXPECT_EQ(l[4], "Ostub load 0 stubend 0 mstub");
+    EXPECT_EQ(l[6], "Rload load lr 60");
+    EXPECT_EQ(l[7].rfind("Cload lr 0 ", 0), 0u);
+    EXPECT_NEAR(std::strtod(l[7].c_str() + 11, nullptr), 1 / (2 * 3.141592653589793 * f0 * 80),
+                1e-27);
+    EXPECT_EQ(l[8], ".ac lin 401 1.8e+09 2.2e+09");
+    EXPECT_EQ(l[9], ".print ac vr(in) vi(in)");
+    EXPECT_EQ(l[10], ".end");
+    // L = Zo TD and C = TD / Zo with TD = bo / (360 f0).
+    for (auto [line, zo, deg] : {std::tuple{l[3], 70.0, 39.75}, std::tuple{l[5], 45.0, 124.19}}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(
+            line.rfind(
+                line == l[3] ? ".model mline LTRA R=0 G=0 L=" : ".model mstub LTRA R=0 G=0 L=", 0),
+            0u);
+        EXPECT_EQ(line.substr(line.size() - 6), " LEN=1");
+        const double td = deg / (360 * f0);
+        EXPECT_DOUBLE_EQ(modelValue(line, "L"), zo * td);
+        EXPECT_DOUBLE_EQ(modelValue(line, "C"), td / zo);
+    }
+}
+
+TEST(Netlist, StubAtTheInputShortedAndTheOtherLoads) {
+    const double f0 = 1e9;
+    struct Case {
+        const char* what;
+        Load load;
+        std::vector<std::string> loadLines;
+    };
+    const Case cases[] = {
+        {"R alone", Load::seriesCircuit({100, 0}, f0), {"Rload load 0 100"}},
+        {"short", Load::seriesCircuit({0, 0}, f0), {"Vload load 0 0"}},
+        {"Rs + Ls", Load::seriesRL(25, 3e-9), {"Rload load lr 25", "Lload lr 0 3e-09"}},
+        {"Ls alone", Load::seriesRL(0, 3e-9), {"Lload load 0 3e-09"}},
+        {"Rp || Cp", Load::parallelRC(100, 3.3e-12), {"Rload load 0 100", "Cload load 0 3.3e-12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Design d{Transformer{f0, {50, 54.7}, Stub{StubKind::shorted, StubAt::input, 50, 45}},
+                       c.load,
+                       {50, 0}};
+        const Netlist n = spiceNetlist(d, Sweep{0.5e9, 1.5e9, 3}, "c31-shorted");
+        ASSERT_TRUE(n.ok()) << n.error;
+        const std::vector<std::string> l = lines(n.text);
+        ASSERT_EQ(l.size(), 9 + c.loadLines.size()) << n.text;
+        EXPECT_EQ(l[2], "Ostub in 0 0 0 mstub");
+        EXPECT_EQ(l[4], "Oline in 0 load 0 mline");
+        for (std::size_t k = 0; k < c.loadLines.size(); ++k)
+            EXPECT_EQ(l[6 + k], c.loadLines[k]);
+        EXPECT_EQ(l[6 + c.loadLines.size()], ".ac lin 3 5e+08 1.5e+09");
+    }
+}
+
+TEST(Netlist, LinesOfNoLengthAndDesignsWithoutANetlist) {
+    const double f0 = 1e9;
+    // Circuit 21 for a load equal to Zd: no line, and a shorted stub of no length is a short.
+    const Design direct{Transformer{f0, {100000, 0}, Stub{StubKind::shorted, StubAt::load, 50, 0}},
+                        Load::seriesCircuit({50, 0}, f0),
+                        {50, 0}};
+    const Netlist n = spiceNetlist(direct, Sweep{0.5e9, 1.5e9, 3}, "c21-shorted");
+    ASSERT_TRUE(n.ok()) << n.error;
+    EXPECT_NE(n.text.find("\nVline in load 0\nVstub load 0 0\nRload load 0 50\n"),
+              std::string::npos)
+        << n.text;
+
+    const Design tabulated{Transformer{f0, {50, 30}, std::nullopt},
+                           Load::tabulated({{0.5e9, {50, 0}}, {1.5e9, {60, 0}}}),
+                           {50, 0}};
+    EXPECT_EQ(spiceNetlist(tabulated, Sweep{0.5e9, 1.5e9, 3}, "c10").error,
+              "a tabulated load has no netlist form");
+    const Design negative{
+        Transformer{f0, {50, -30}, std::nullopt}, Load::seriesCircuit({50, 0}, f0), {50, 0}};
+    const Netlist bad = spiceNetlist(negative, Sweep{0.5e9, 1.5e9, 3}, "c10");
+    EXPECT_EQ(bad.error, "a line or stub of negative length has no netlist form");
+    EXPECT_TRUE(bad.text.empty());
+}
+
+}  // namespace
