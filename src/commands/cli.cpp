@@ -192,9 +192,12 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
     const touchstone::OnePort& data = *read.data;
     const auto point = touchstone::valueAt(data, frequencyHz);
     if (!point) {
+        // The range in the unit of its upper end: "(0.1 to 3 GHz)".
+        const std::string high = frequencyText(data.frequencyHz.back());
+        const std::string unit = high.substr(high.find(' '));
+        const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
         error = "--freq " + freqText + " is outside " + path + " (" +
-                shortDoubleText(data.frequencyHz.front() / data.unitHz) + " to " +
-                touchstone::frequencyInUnit(data, data.frequencyHz.back()) + ")";
+                shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
         return std::nullopt;
     }
     FileLoad load{path, std::move(*read.data), *point, 0};

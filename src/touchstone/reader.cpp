@@ -77,8 +77,12 @@ std::string inQuotes(std::string_view token) { return "\"" + std::string(token) 
 
 // Number text for messages: the shortest form that reads back as the same double.
 std::string shortText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];
+    // Plain digits where they stay readable (1000000000, 0.0025), an exponent beyond.
+    const double magnitude = std::fabs(value);
+    const auto form = magnitude >= 1e-4 && magnitude < 1e15 ? std::chars_format::fixed
+                                                            : std::chars_format::general;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, form);
     return std::string(buffer, result.ptr);
 }
 
@@ -404,9 +408,13 @@ private:
         }
         double values[3];
         for (std::size_t k = 0; k < 3; ++k) {
-            const auto value = number(tokens[k]);
+            auto value = number(tokens[k]);
+            // A reflection of exactly 0 is -inf dB, and some writers put it so.
+            const std::string low = lower(tokens[k]);
+            if (k == 1 && data_.format == DataFormat::DB && (low == "-inf" || low == "-infinity")) {
+                value = -HUGE_VAL;
+            }
             if (!value) {
-                const std::string low = lower(tokens[k]);
                 const bool notFinite = low.find("nan") != std::string::npos ||
                                        low.find("inf") != std::string::npos;
                 fail(lineNumber, inQuotes(tokens[k]) +

@@ -110,6 +110,14 @@ TEST(TouchstoneReader, LenientWhereTheFormatAllows) {
     EXPECT_EQ(read.data->frequencyHz, (std::vector<double>{1e9, 2e9}));
     EXPECT_EQ(read.data->values[0], (Complex{0.5, -0.25}));
     EXPECT_EQ(read.data->parameter, mivok::touchstone::Parameter::S);
+
+    // A reflection of exactly 0 written as -inf dB (scikit-rf does so) is magnitude 0; an
+    // infinity anywhere else is not a measured value.
+    const auto zero = mivok::touchstone::parseOnePort("# GHz S DB\n1 -inf 0\n", "zero.s1p");
+    ASSERT_TRUE(zero.data) << zero.error;
+    EXPECT_EQ(zero.data->values[0], (Complex{0, 0}));
+    EXPECT_FALSE(mivok::touchstone::parseOnePort("# GHz S MA\n1 -inf 0\n", "ma.s1p").data);
+    EXPECT_FALSE(mivok::touchstone::parseOnePort("# GHz S DB\n1 inf 0\n", "up.s1p").data);
 }
 
 TEST(TouchstoneReader, BadFilesAreRejectedWithFileLineAndFault) {
