@@ -1,5 +1,6 @@
 #include "commands/analyze.h"
 
+#include "commands/numbers.h"
 #include "model/design_state.h"
 #include "model/line.h"
 
@@ -8,8 +9,7 @@ namespace mivok::commands {
 AnalysisOutcome runAnalysis(const AnalysisCase& c) {
     AnalysisOutcome outcome;
     model::DesignState state;
-    const model::real frequencyGHz =
-        c.frequencyHz ? static_cast<model::real>(*c.frequencyHz / 1e9) : model::real{0};
+    const model::real frequencyGHz = c.frequencyHz ? toFloat(*c.frequencyHz / 1e9) : model::real{0};
     state.frequency.frequencyGHz = frequencyGHz;
     auto& d = state.dialogue;
     d.analysisCircuit = static_cast<model::int16>(c.circuit);

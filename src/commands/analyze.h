@@ -23,8 +23,8 @@ struct AnalysisCase {
 };
 
 struct AnalysisOutcome {
-    model::Immittance entered;   // the termination converted, as the computation takes it
-    model::real stubB = 0;       // the stub's susceptance, S (0 for circuit 10)
+    model::Immittance entered;     // the termination converted, as the computation takes it
+    model::real stubB = 0;         // the stub's susceptance, S (0 for circuit 10)
     model::AnalysisResult result;  // modes 1 to 3: R and X (Ohm) in first and second
 };
 

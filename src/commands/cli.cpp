@@ -79,10 +79,12 @@ struct Result {
 
 Result failed(std::string line) { return {{}, Failure{std::move(line)}}; }
 
-void addCommon(CLI::App& command, CommonOptions& o) {
-    command.add_option("--freq", o.freq,
-                       "the design frequency: 2.4GHz, 915MHz, 433.92e6 (Hz), 2.4G (M is mega); "
-                       "needed with Cp, Ls and Touchstone loads")
+void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWith) {
+    command
+        .add_option("--freq", o.freq,
+                    "the design frequency: 2.4GHz, 915MHz, 433.92e6 (Hz), 2.4G (M is mega); "
+                    "needed with " +
+                        neededWith)
         ->type_name("F");
     auto* json = command.add_flag("--json", o.json,
                                   "write JSON (\"mivok\": 1 is the schema version) instead of the "
@@ -102,8 +104,7 @@ bool usesFrequency(model::TerminationFormat format) { return format == 7 || form
 
 // The format named by a --...-format option; 0 (the R+jX notation) when it is not given.
 std::optional<model::TerminationFormat> formatOption(std::string_view option,
-                                                     const std::string& text,
-                                                     std::string& error) {
+                                                     const std::string& text, std::string& error) {
     if (text.empty()) {
         return model::TerminationFormat{0};
     }
@@ -116,7 +117,7 @@ std::optional<model::real> realOption(std::string_view option, const std::string
     if (!value) {
         return std::nullopt;
     }
-    const auto stored = static_cast<model::real>(*value);
+    const auto stored = toFloat(*value);
     if (!std::isfinite(stored)) {
         error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " +
                 std::string(form);
@@ -133,8 +134,8 @@ std::optional<std::pair<model::real, model::real>> realPair(std::string_view opt
     if (!pair) {
         return std::nullopt;
     }
-    const auto a = static_cast<model::real>(pair->first);
-    const auto b = static_cast<model::real>(pair->second);
+    const auto a = toFloat(pair->first);
+    const auto b = toFloat(pair->second);
     if (!std::isfinite(a) || !std::isfinite(b)) {
         error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " +
                 std::string(form);
@@ -195,7 +196,10 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
         // The range in the unit of its upper end: "(0.1 to 3 GHz)".
         const std::string high = frequencyText(data.frequencyHz.back());
         const std::string unit = high.substr(high.find(' '));
-        const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
+        const double unitHz = unit == " GHz"   ? 1e9
+                              : unit == " MHz" ? 1e6
+                              : unit == " kHz" ? 1e3
+                                               : 1;
         error = "--freq " + freqText + " is outside " + path + " (" +
                 shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
         return std::nullopt;
@@ -235,8 +239,7 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(typed ? "--load and --load-file: two loads, expected one of them"
                             : "design: no load, expected --load Z or --load-file FILE");
     }
-    const model::real frequencyGHz =
-        frequency ? static_cast<model::real>(*frequency / 1e9) : model::real{0};
+    const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
     if (typed) {
         const auto loadFormat = formatOption("--load-format", o.loadFormat, error);
         if (!loadFormat) {
@@ -255,20 +258,21 @@ Result runDesignCommand(const DesignOptions& o) {
         c.load = {c.loadImmittance.R, c.loadImmittance.X};
     } else {
         if (!o.loadFormat.empty()) {
-            return failed("--load-format: not used with --load-file, whose data say their "
-                          "format");
+            return failed(
+                "--load-format: not used with --load-file, whose data say their "
+                "format");
         }
         if (!frequency) {
-            return failed("--freq: needed with --load-file, expected the design frequency, "
-                          "e.g. --freq 2.4GHz");
+            return failed(
+                "--freq: needed with --load-file, expected the design frequency, "
+                "e.g. --freq 2.4GHz");
         }
         auto file = fileLoad(o.loadFile, o.common.freq, *frequency, error);
         if (!file) {
             return failed(error);
         }
         c.load = touchstone::impedanceOf(file->data, file->point.value);
-        model::toImmittance(static_cast<model::real>(c.load.real()),
-                            static_cast<model::real>(c.load.imag()), 5, frequencyGHz,
+        model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
                             c.loadImmittance);
         const double r = file->reflection;
         const std::string magnitude = "|S11| = " + shortDoubleText(r);
@@ -276,8 +280,8 @@ Result runDesignCommand(const DesignOptions& o) {
             c.unmatchable = "the load is active (" + magnitude +
                             ", above 1): no lossless transformer matches it";
         } else if (r >= 1 - 1e-9) {
-            c.unmatchable = "the load is lossless (" + magnitude +
-                            "): no lossless transformer matches it";
+            c.unmatchable =
+                "the load is lossless (" + magnitude + "): no lossless transformer matches it";
         } else if (r > 0.99) {
             report.warnings.push_back("the load reflects nearly all the power (" + magnitude +
                                       ", above 0.99): its designs need extreme values");
@@ -285,14 +289,12 @@ Result runDesignCommand(const DesignOptions& o) {
         report.file = std::move(file);
     }
 
-    const auto stubZo =
-        realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
+    const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
         return failed(error);
     }
-    const auto lineZo =
-        realOption("--line-zo", o.lineZo, "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50",
-                   error);
+    const auto lineZo = realOption("--line-zo", o.lineZo,
+                                   "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
     if (!lineZo) {
         return failed(error);
     }
@@ -305,8 +307,8 @@ Result runDesignCommand(const DesignOptions& o) {
     if (!circuits) {
         return failed(error);
     }
-    const auto vf = parsePositive("--vf", o.vf, "a velocity factor above 0 and at most 1, e.g. 0.66",
-                                  error);
+    const auto vf =
+        parsePositive("--vf", o.vf, "a velocity factor above 0 and at most 1, e.g. 0.66", error);
     if (!vf) {
         return failed(error);
     }
@@ -322,6 +324,17 @@ Result runDesignCommand(const DesignOptions& o) {
     c.velocityFactor = *vf;
 
     report.outcome = runDesign(c);
+    for (const Design& d : report.outcome.designs) {
+        // Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose
+        // printed values do not give the input is said to be so.
+        if (d.mismatch && *d.mismatch > 1e-3) {
+            report.warnings.push_back(
+                "circuit " + std::to_string(d.circuit) +
+                (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
+                ": its printed values do not give the input (|Gamma| = " +
+                shortDoubleText(*d.mismatch) + ")");
+        }
+    }
     report.designCase = std::move(c);
     return {designOutput(report, formOf(o.common)), std::nullopt};
 }
@@ -343,7 +356,8 @@ std::optional<AnalysisMode> modeOption(const std::string& text, std::string& err
     if (low == "sparams" || low == "4") {
         return AnalysisMode::sparams;
     }
-    error = "--mode: " + inQuotes(text) + " is not a computation: expected input, load, source or "
+    error = "--mode: " + inQuotes(text) +
+            " is not a computation: expected input, load, source or "
             "sparams";
     return std::nullopt;
 }
@@ -383,8 +397,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
             return failed("--stub: needed for circuit " + std::to_string(circuit) +
                           ", expected Zs,bs in Ohm and degrees, e.g. --stub 50,45");
         }
-        const auto stub =
-            realPair("--stub", o.stub, "Zs,bs in Ohm and degrees, e.g. 50,45", error);
+        const auto stub = realPair("--stub", o.stub, "Zs,bs in Ohm and degrees, e.g. 50,45", error);
         if (!stub) {
             return failed(error);
         }
@@ -401,9 +414,9 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
                               " is not a stub kind: expected open or shorted");
             }
             if ((kind == "open") != open) {
-                return failed("--stub-kind " + o.stubKind + ": circuit " +
-                              std::to_string(circuit) + " has " +
-                              (open ? "an open" : "a shorted") + " stub, expected --circuit " +
+                return failed("--stub-kind " + o.stubKind + ": circuit " + std::to_string(circuit) +
+                              " has " + (open ? "an open" : "a shorted") +
+                              " stub, expected --circuit " +
                               std::to_string(open ? circuit + 5 : circuit - 5) + " for " +
                               (open ? "a shorted" : "an open") + " one");
             }
@@ -425,19 +438,18 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
     const TerminationOption terminations[] = {
         {AnalysisMode::input, "--load", o.load, "--load-format", o.loadFormat},
         {AnalysisMode::load, "--measured", o.measured, "--input-format", o.inputFormat},
-        {AnalysisMode::source, "--generator", o.generator, "--generator-format",
-         o.generatorFormat},
+        {AnalysisMode::source, "--generator", o.generator, "--generator-format", o.generatorFormat},
     };
     for (const TerminationOption& t : terminations) {
         if (t.mode != c.mode) {
             if (!t.value.empty() || !t.format.empty()) {
-                return failed(std::string(t.value.empty() ? t.formatName : t.name) +
-                              ": not used by --mode " + std::string(modeName(c.mode)) +
-                              (c.mode == AnalysisMode::sparams
-                                   ? ", which needs no termination"
-                                   : ", expected " +
-                                         std::string(terminations[static_cast<int>(c.mode) - 1]
-                                                         .name)));
+                return failed(
+                    std::string(t.value.empty() ? t.formatName : t.name) + ": not used by --mode " +
+                    std::string(modeName(c.mode)) +
+                    (c.mode == AnalysisMode::sparams
+                         ? ", which needs no termination"
+                         : ", expected " +
+                               std::string(terminations[static_cast<int>(c.mode) - 1].name)));
             }
             continue;
         }
@@ -533,46 +545,51 @@ int run(int argc, char** argv) {
         "design",
         "Design the transformers of circuits 10, 21, 22, 31 and 32 for a load, as the dialogue's "
         "synthesis does, and print every design and the circuits without one.");
-    designCommand->add_option("--load", design.load,
-                              "the load: R+jX in Ohm (60-80j, 60-j80, 50, -j25, 1e3+2e2j), or "
-                              "P,Q in the format of --load-format")
+    designCommand
+        ->add_option("--load", design.load,
+                     "the load: R+jX in Ohm (60-80j, 60-j80, 50, -j25, 1e3+2e2j), or "
+                     "P,Q in the format of --load-format")
         ->type_name("Z");
-    designCommand->add_option("--load-format", design.loadFormat,
-                              "the format of --load: s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, "
-                              "rsls or 1 to 8 (S11 referred to 50 Ohm)")
+    designCommand
+        ->add_option("--load-format", design.loadFormat,
+                     "the format of --load: s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, "
+                     "rsls or 1 to 8 (S11 referred to 50 Ohm)")
         ->type_name("FORMAT");
-    designCommand->add_option("--load-file", design.loadFile,
-                              "the load from a 1-port Touchstone file (1.1 or 2.0), taken at "
-                              "--freq or interpolated between the two points around it")
+    designCommand
+        ->add_option("--load-file", design.loadFile,
+                     "the load from a 1-port Touchstone file (1.1 or 2.0), taken at "
+                     "--freq or interpolated between the two points around it")
         ->type_name("FILE");
-    designCommand->add_option("--input", design.input,
-                              "the desired input impedance, as --load")
+    designCommand->add_option("--input", design.input, "the desired input impedance, as --load")
         ->capture_default_str()
         ->type_name("Z");
-    designCommand->add_option("--input-format", design.inputFormat,
-                              "the format of --input, as --load-format")
+    designCommand
+        ->add_option("--input-format", design.inputFormat,
+                     "the format of --input, as --load-format")
         ->type_name("FORMAT");
-    designCommand->add_option("--stub-zo", design.stubZo,
-                              "Zs of the stub of circuits 21 and 22 (Ohm)")
+    designCommand
+        ->add_option("--stub-zo", design.stubZo, "Zs of the stub of circuits 21 and 22 (Ohm)")
         ->capture_default_str()
         ->type_name("OHM");
-    designCommand->add_option("--line-zo", design.lineZo,
-                              "Zo of the line of circuits 31 and 32 (Ohm)")
+    designCommand
+        ->add_option("--line-zo", design.lineZo, "Zo of the line of circuits 31 and 32 (Ohm)")
         ->capture_default_str()
         ->type_name("OHM");
-    designCommand->add_option("--zo-limits", design.zoLimits,
-                              "Zomin,Zomax of the search of circuit 22 (Ohm)")
+    designCommand
+        ->add_option("--zo-limits", design.zoLimits,
+                     "Zomin,Zomax of the search of circuit 22 (Ohm)")
         ->capture_default_str()
         ->type_name("MIN,MAX");
     designCommand->add_option("--circuits", design.circuits, "the circuits to print")
         ->capture_default_str()
         ->type_name("LIST");
-    designCommand->add_option("--vf", design.vf,
-                              "velocity factor of the lines; with --freq each length is also "
-                              "given in mm")
+    designCommand
+        ->add_option("--vf", design.vf,
+                     "velocity factor of the lines; with --freq each length is also "
+                     "given in mm")
         ->capture_default_str()
         ->type_name("VF");
-    addCommon(*designCommand, design.common);
+    addCommon(*designCommand, design.common, "Cp, Ls and Touchstone loads");
 
     AnalyzeOptions analyze;
     CLI::App* analyzeCommand = app.add_subcommand(
@@ -580,9 +597,10 @@ int run(int argc, char** argv) {
         "Analyse one transformer of the catalogue: the input impedance for a load, the load from "
         "a measured input, the source seen by the load, or the S-parameters (50 Ohm).");
     analyzeCommand->alias("analyse");
-    analyzeCommand->add_option("--circuit", analyze.circuit,
-                               "10 line only; 20 / 25 open / shorted stub at the load; 30 / 35 "
-                               "open / shorted stub at the input")
+    analyzeCommand
+        ->add_option("--circuit", analyze.circuit,
+                     "10 line only; 20 / 25 open / shorted stub at the load; 30 / 35 "
+                     "open / shorted stub at the input")
         ->type_name("N")
         ->required();
     analyzeCommand->add_option("--line", analyze.line, "the line: Zo in Ohm, bo in degrees")
@@ -590,31 +608,31 @@ int run(int argc, char** argv) {
         ->required();
     analyzeCommand->add_option("--stub", analyze.stub, "the stub: Zs in Ohm, bs in degrees")
         ->type_name("ZS,BS");
-    analyzeCommand->add_option("--stub-kind", analyze.stubKind,
-                               "open or shorted; must agree with --circuit")
+    analyzeCommand
+        ->add_option("--stub-kind", analyze.stubKind, "open or shorted; must agree with --circuit")
         ->type_name("KIND");
-    analyzeCommand->add_option("--mode", analyze.mode,
-                               "input (for --load), load (from --measured), source (seen by the "
-                               "load for --generator) or sparams")
+    analyzeCommand
+        ->add_option("--mode", analyze.mode,
+                     "input (for --load), load (from --measured), source (seen by the "
+                     "load for --generator) or sparams")
         ->type_name("MODE")
         ->required();
-    analyzeCommand->add_option("--load", analyze.load, "the load for --mode input")
-        ->type_name("Z");
+    analyzeCommand->add_option("--load", analyze.load, "the load for --mode input")->type_name("Z");
     analyzeCommand->add_option("--load-format", analyze.loadFormat, "the format of --load")
         ->type_name("FORMAT");
-    analyzeCommand->add_option("--measured", analyze.measured,
-                               "the measured input impedance for --mode load")
+    analyzeCommand
+        ->add_option("--measured", analyze.measured, "the measured input impedance for --mode load")
         ->type_name("Z");
-    analyzeCommand->add_option("--input-format", analyze.inputFormat,
-                               "the format of --measured")
+    analyzeCommand->add_option("--input-format", analyze.inputFormat, "the format of --measured")
         ->type_name("FORMAT");
-    analyzeCommand->add_option("--generator", analyze.generator,
-                               "the generator's source impedance for --mode source")
+    analyzeCommand
+        ->add_option("--generator", analyze.generator,
+                     "the generator's source impedance for --mode source")
         ->type_name("Z");
-    analyzeCommand->add_option("--generator-format", analyze.generatorFormat,
-                               "the format of --generator")
+    analyzeCommand
+        ->add_option("--generator-format", analyze.generatorFormat, "the format of --generator")
         ->type_name("FORMAT");
-    addCommon(*analyzeCommand, analyze.common);
+    addCommon(*analyzeCommand, analyze.common, "the formats rpcp and rsls");
 
     std::vector<std::string> args = joinedArguments(argc, argv, app);
     std::reverse(args.begin(), args.end());

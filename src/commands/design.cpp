@@ -39,8 +39,8 @@ void addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, re
     for (const bool open : {true, false}) {
         const real bs = open ? openStubLength(B, Zs) : shortedStubLength(B, Zs);
         outcome.designs.push_back(
-            finish(c, outcome, Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {},
-                                      {}, {}}));
+            finish(c, outcome,
+                   Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {}, {}, {}}));
     }
 }
 
@@ -55,9 +55,9 @@ real shortedStubLength(real B, real Zs) {
     if (B == 0) {
         return 90;
     }
-    return inRange(static_cast<real>(
-        static_cast<ext>(model::degPerRadR) *
-        model::atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B))));
+    return inRange(
+        static_cast<real>(static_cast<ext>(model::degPerRadR) *
+                          model::atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B))));
 }
 
 real openStubLength(real B, real Zs) {
@@ -117,8 +117,7 @@ double lengthMm(double degrees, double frequencyHz, double vf) {
 DesignOutcome runDesign(const DesignCase& c) {
     DesignOutcome outcome;
     model::DesignState state;
-    const real frequencyGHz =
-        c.frequencyHz ? static_cast<real>(*c.frequencyHz / 1e9) : real{0};
+    const real frequencyGHz = c.frequencyHz ? toFloat(*c.frequencyHz / 1e9) : real{0};
     state.frequency.frequencyGHz = frequencyGHz;
     state.terminations.inputFormat = c.input.format;
     state.terminations.inputValues = {c.input.p, c.input.q};
@@ -132,8 +131,8 @@ DesignOutcome runDesign(const DesignCase& c) {
     auto& t = state.transformer;
     const auto none = [&](int circuit, std::string reason) {
         if (wanted(c, circuit)) {
-            outcome.noSolution.push_back({circuit, c.unmatchable.empty() ? std::move(reason)
-                                                                          : c.unmatchable});
+            outcome.noSolution.push_back(
+                {circuit, c.unmatchable.empty() ? std::move(reason) : c.unmatchable});
         }
     };
     if (!c.unmatchable.empty()) {
@@ -148,8 +147,9 @@ DesignOutcome runDesign(const DesignCase& c) {
     if (d.solutionCount != 0 && wanted(c, 10)) {
         outcome.designs.push_back(finish(c, outcome, Design{10, t.Zo, t.bo, {}, {}, {}, {}, {}}));
     } else if (d.solutionCount == 0) {
-        none(10, "no single line turns the load into the input (equal resistances, or no "
-                 "positive Zo^2)");
+        none(10,
+             "no single line turns the load into the input (equal resistances, or no "
+             "positive Zo^2)");
     }
 
     // Circuit 21, with the stub impedance the dialogue asks for first.
@@ -160,8 +160,9 @@ DesignOutcome runDesign(const DesignCase& c) {
             addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs, false);
         }
     } else {
-        none(21, "with the load's susceptance tuned out, no line turns its resistance into the "
-                 "input");
+        none(21,
+             "with the load's susceptance tuned out, no line turns its resistance into the "
+             "input");
     }
 
     // Circuit 22 searches from the length the circuits before it left.

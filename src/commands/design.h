@@ -47,9 +47,9 @@ struct Design {
     model::real zo = 0;
     model::real bo = 0;
     std::optional<StubDesign> stub;
-    Complex zin;                      // what the printed values give with the load
-    std::optional<double> mismatch;   // |Zin - Zd| / |Zin + Zd*|; none where Re Zd <= 0
-    std::optional<double> lineMm;     // with a frequency: the physical lengths
+    Complex zin;                     // what the printed values give with the load
+    std::optional<double> mismatch;  // |Zin - Zd| / |Zin + Zd*|; none where Re Zd <= 0
+    std::optional<double> lineMm;    // with a frequency: the physical lengths
     std::optional<double> stubMm;
 };
 

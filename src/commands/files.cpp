@@ -1,8 +1,8 @@
 #include "commands/files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +15,13 @@
 namespace mivok::commands {
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+    // Only a regular file is replaced: the rename would put a plain file in place of a device,
+    // a folder's entry or anything else that stands at the path.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = path + ": cannot be written: it exists and is not a regular file";
+        return false;
+    }
     std::string pattern = path + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

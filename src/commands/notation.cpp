@@ -127,7 +127,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool fitsReal(double value) { return std::isfinite(static_cast<model::real>(value)); }
+bool fitsReal(double value) { return std::isfinite(toFloat(value)); }
 
 }  // namespace
 
@@ -205,8 +205,7 @@ std::optional<Termination> parseTermination(std::string_view option, std::string
                     " is too large: expected an impedance below 3.4e38 Ohm";
             return std::nullopt;
         }
-        return Termination{5, static_cast<model::real>(z->real()),
-                           static_cast<model::real>(z->imag())};
+        return Termination{5, toFloat(z->real()), toFloat(z->imag())};
     }
     const auto& info = formats[static_cast<std::size_t>(format - 1)];
     const std::string form = std::string(info.quantities) + " for " + std::string(info.name) +
@@ -219,8 +218,7 @@ std::optional<Termination> parseTermination(std::string_view option, std::string
         error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " + form;
         return std::nullopt;
     }
-    return Termination{format, static_cast<model::real>(pair->first),
-                       static_cast<model::real>(pair->second)};
+    return Termination{format, toFloat(pair->first), toFloat(pair->second)};
 }
 
 std::optional<std::pair<double, double>> parsePair(std::string_view option, std::string_view text,
@@ -245,8 +243,8 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
                                     std::string_view form, std::string& error) {
     const auto value = wholeNumber(withoutBlanks(text));
     if (!value || !(*value > 0)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is not a number above 0: expected " +
-                std::string(form);
+        error = std::string(option) + ": " + inQuotes(text) +
+                " is not a number above 0: expected " + std::string(form);
         return std::nullopt;
     }
     return value;

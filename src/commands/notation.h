@@ -26,8 +26,8 @@ struct Termination {
 std::optional<std::complex<double>> parseImpedance(std::string_view text);
 
 // A format by name (s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, rsls) or number (1 to 8).
-std::optional<model::TerminationFormat> parseFormat(std::string_view option,
-                                                    std::string_view text, std::string& error);
+std::optional<model::TerminationFormat> parseFormat(std::string_view option, std::string_view text,
+                                                    std::string& error);
 
 // The name of format 1..8 ("rpcp"), and its two quantities with their units ("Rp/Ohm,Cp/pF").
 std::string_view formatName(model::TerminationFormat format);

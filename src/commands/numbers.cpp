@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace mivok::commands {
 
@@ -15,14 +16,31 @@ std::string notFinite(double value) {
     return value > 0 ? "inf" : "-inf";
 }
 
+// Plain digits where they stay readable (100000, 0.0025), an exponent beyond.
+std::chars_format formOf(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude >= 1e-4 && magnitude < 1e15 ? std::chars_format::fixed
+                                                 : std::chars_format::general;
+}
+
 }  // namespace
+
+float toFloat(double value) {
+    if (value > std::numeric_limits<float>::max()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (value < -std::numeric_limits<float>::max()) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
 
 std::string floatText(float value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));
     return std::string(buffer, result.ptr);
 }
 
@@ -49,8 +67,8 @@ std::string shortDoubleText(double value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));
     return std::string(buffer, result.ptr);
 }
 

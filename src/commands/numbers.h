@@ -7,6 +7,10 @@
 
 namespace mivok::commands {
 
+// `value` stored as a float: the nearest float, or an infinity beyond the float's range (where a
+// plain conversion would be undefined).
+float toFloat(double value);
+
 // The shortest decimal of `value` that reads back as the same float; "inf", "-inf" or "nan"
 // where it is not finite.
 std::string floatText(float value);

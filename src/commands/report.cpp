@@ -110,9 +110,8 @@ std::string optionalText(const std::optional<double>& value) {
 Json fileJson(const FileLoad& file) {
     Json points = Json::array();
     const auto point = [&](std::size_t i) {
-        return Json{{"index", i},
-                    {"line", file.data.lines[i]},
-                    {"f_hz", number(file.data.frequencyHz[i])}};
+        return Json{
+            {"index", i}, {"line", file.data.lines[i]}, {"f_hz", number(file.data.frequencyHz[i])}};
     };
     points.push_back(point(file.point.below));
     if (file.point.above != file.point.below) {
@@ -144,8 +143,8 @@ Json designJson(const Design& design) {
         out["stub"] = nullptr;
     }
     if (design.lineMm) {
-        out["length_mm"] = Json{{"line", number(*design.lineMm)},
-                                {"stub", optionalNumber(design.stubMm)}};
+        out["length_mm"] =
+            Json{{"line", number(*design.lineMm)}, {"stub", optionalNumber(design.stubMm)}};
     } else {
         out["length_mm"] = nullptr;
     }
@@ -213,8 +212,7 @@ std::string stubText(const Design& d) {
     if (!d.stub) {
         return "-";
     }
-    return std::string(stubKindName(d.stub->open)) + " at " +
-           (d.stub->atInput ? "input" : "load");
+    return std::string(stubKindName(d.stub->open)) + " at " + (d.stub->atInput ? "input" : "load");
 }
 
 std::string designTextTable(const DesignReport& report) {
@@ -222,13 +220,13 @@ std::string designTextTable(const DesignReport& report) {
     const DesignOutcome& o = report.outcome;
     std::string out;
     out += "load       " + loadLine(report) + "\n";
-    out += "input      " + complexText(o.inputImmittance.R, o.inputImmittance.X) +
-           " Ohm (desired)\n";
+    out +=
+        "input      " + complexText(o.inputImmittance.R, o.inputImmittance.X) + " Ohm (desired)\n";
     out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n\n";
     if (!o.designs.empty()) {
         std::vector<std::vector<std::string>> rows;
-        std::vector<std::string> head{"circuit", "Zo/Ohm", "bo/deg", "stub",     "Zs/Ohm",
-                                      "bs/deg",  "Zin/Ohm", "|Gamma|"};
+        std::vector<std::string> head{"circuit", "Zo/Ohm", "bo/deg",  "stub",
+                                      "Zs/Ohm",  "bs/deg", "Zin/Ohm", "|Gamma|"};
         if (c.frequencyHz) {
             head.push_back("line/mm");
             head.push_back("stub/mm");
@@ -261,17 +259,16 @@ std::string designTextTable(const DesignReport& report) {
 }
 
 std::string designCsvText(const DesignReport& report) {
-    std::string out = csvRow({"circuit", "zo_ohm", "bo_deg", "stub_kind", "stub_at", "zs_ohm",
-                              "bs_deg", "zin_r_ohm", "zin_x_ohm", "mismatch", "line_mm",
-                              "stub_mm", "note"});
+    std::string out =
+        csvRow({"circuit", "zo_ohm", "bo_deg", "stub_kind", "stub_at", "zs_ohm", "bs_deg",
+                "zin_r_ohm", "zin_x_ohm", "mismatch", "line_mm", "stub_mm", "note"});
     for (const Design& d : report.outcome.designs) {
         out += csvRow({std::to_string(d.circuit), floatText(d.zo), floatText(d.bo),
                        d.stub ? std::string(stubKindName(d.stub->open)) : "",
                        d.stub ? (d.stub->atInput ? "input" : "load") : "",
                        d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
-                       doubleText(d.zin.real()), doubleText(d.zin.imag()),
-                       optionalText(d.mismatch), optionalText(d.lineMm), optionalText(d.stubMm),
-                       ""});
+                       doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+                       optionalText(d.lineMm), optionalText(d.stubMm), ""});
     }
     for (const NoSolution& n : report.outcome.noSolution) {
         out += csvRow({std::to_string(n.circuit), "", "", "", "", "", "", "", "", "", "", "",
@@ -376,9 +373,9 @@ std::string analysisCsvText(const AnalysisReport& report) {
     if (c.mode == AnalysisMode::sparams) {
         return csvRow({"circuit", "mode", "s11_db", "s11_deg", "s21_db", "s21_deg", "s22_db",
                        "s22_deg"}) +
-               csvRow({std::to_string(c.circuit), std::string(modeName(c.mode)),
-                       floatText(r.s11dB), floatText(r.s11deg), floatText(r.s21dB),
-                       floatText(r.s21deg), floatText(r.s22dB), floatText(r.s22deg)});
+               csvRow({std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.s11dB),
+                       floatText(r.s11deg), floatText(r.s21dB), floatText(r.s21deg),
+                       floatText(r.s22dB), floatText(r.s22deg)});
     }
     return csvRow({"circuit", "mode", "r_ohm", "x_ohm"}) +
            csvRow({std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.first),

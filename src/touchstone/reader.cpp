@@ -262,8 +262,8 @@ private:
             if (!ports || *ports != std::floor(*ports) || *ports < 1) {
                 fail(lineNumber, "[Number of Ports] " + inQuotes(argument) + ", expected 1");
             } else if (*ports != 1) {
-                fail(lineNumber, "a " + shortText(*ports) +
-                                     "-port file, expected a 1-port file as a load");
+                fail(lineNumber,
+                     "a " + shortText(*ports) + "-port file, expected a 1-port file as a load");
             }
             portsSeen_ = true;
         } else if (name == "number of frequencies") {
@@ -362,8 +362,8 @@ private:
                                   : token == "y" ? Parameter::Y
                                                  : Parameter::Z;
             } else if (token == "h" || token == "g") {
-                fail(lineNumber, std::string(tokens[i]) +
-                                     " parameters describe 2-ports, expected S, Y or Z");
+                fail(lineNumber,
+                     std::string(tokens[i]) + " parameters describe 2-ports, expected S, Y or Z");
             } else if (token == "db" || token == "ma" || token == "ri") {
                 once(format, "data format");
                 data_.format = token == "db"   ? DataFormat::DB
@@ -415,11 +415,12 @@ private:
                 value = -HUGE_VAL;
             }
             if (!value) {
-                const bool notFinite = low.find("nan") != std::string::npos ||
-                                       low.find("inf") != std::string::npos;
-                fail(lineNumber, inQuotes(tokens[k]) +
-                                     (notFinite ? " is not a finite number, expected a measured value"
-                                                : " is not a number"));
+                const bool notFinite =
+                    low.find("nan") != std::string::npos || low.find("inf") != std::string::npos;
+                fail(lineNumber,
+                     inQuotes(tokens[k]) +
+                         (notFinite ? " is not a finite number, expected a measured value"
+                                    : " is not a number"));
                 return;
             }
             values[k] = *value;

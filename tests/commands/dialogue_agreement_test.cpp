@@ -20,13 +20,13 @@ using mivok::testing::runProgram;
 
 struct Case {
     const char* name;
-    const char* formats;      // the dialogue's "input, load" format numbers
-    const char* frequency;    // GHz, as typed in the dialogue
-    const char* input;        // as typed in the dialogue, in its format
+    const char* formats;    // the dialogue's "input, load" format numbers
+    const char* frequency;  // GHz, as typed in the dialogue
+    const char* input;      // as typed in the dialogue, in its format
     const char* load;
-    const char* Zs;           // circuit 21's stub impedance
-    const char* limits;       // circuit 22's answer ("" for the defaults)
-    const char* lineZo;       // circuit 31's line impedance
+    const char* Zs;                    // circuit 21's stub impedance
+    const char* limits;                // circuit 22's answer ("" for the defaults)
+    const char* lineZo;                // circuit 31's line impedance
     std::vector<std::string> command;  // the same case for `mivok design`
 };
 
@@ -57,9 +57,8 @@ Screens screensOf(const std::string& transcript) {
             const auto pos = line.find(label);
             if (pos != std::string::npos) {
                 const std::string field = line.substr(pos + 3, 5);
-                screens[circuit].push_back(field.find('*') != std::string::npos
-                                               ? std::nan("")
-                                               : std::stod(field));
+                screens[circuit].push_back(field.find('*') != std::string::npos ? std::nan("")
+                                                                                : std::stod(field));
             }
         }
     }
@@ -100,25 +99,51 @@ Screens screensOfCommand(const nlohmann::json& out) {
 
 TEST(DialogueAgreement, TheCommandsDesignsAreTheDialoguesScreens) {
     const Case cases[] = {
-        {"textbook single stub 60-j80 into 50", "5,5", "2", "50,0", "60,-80", "50", "", "50",
+        {"textbook single stub 60-j80 into 50",
+         "5,5",
+         "2",
+         "50,0",
+         "60,-80",
+         "50",
+         "",
+         "50",
          {"--load", "60-j80", "--input", "50"}},
-        {"quarter wave 100 into 50", "5,5", "2", "50,0", "100,0", "50", "", "50",
+        {"quarter wave 100 into 50",
+         "5,5",
+         "2",
+         "50,0",
+         "100,0",
+         "50",
+         "",
+         "50",
          {"--load", "100"}},
-        {"Cp load 100 Ohm || 3.3 pF at 1 GHz", "5,7", "1", "50,0", "100,3.3", "50", "", "50",
+        {"Cp load 100 Ohm || 3.3 pF at 1 GHz",
+         "5,7",
+         "1",
+         "50,0",
+         "100,3.3",
+         "50",
+         "",
+         "50",
          {"--load-format", "rpcp", "--load", "100,3.3", "--freq", "1GHz"}},
-        {"complex input, other Zs, Zo and limits", "5,5", "2", "25,-10", "75,30", "75", "20,120",
+        {"complex input, other Zs, Zo and limits",
+         "5,5",
+         "2",
+         "25,-10",
+         "75,30",
+         "75",
+         "20,120",
          "60",
          {"--input", "25-j10", "--load", "75+30j", "--stub-zo", "75", "--line-zo", "60",
           "--zo-limits", "20,120"}},
     };
     for (const Case& c : cases) {
-        const std::string script = std::string(c.formats) + "\n" + c.frequency + "\n\n" +
-                                   c.input + "\n" + c.load + "\n" +
-                                   "\n\n" +                       // circuit 10, next circuit
-                                   c.Zs + "\n\n\n" +              // circuit 21
-                                   c.limits + "\n\n\n" +          // circuit 22
-                                   c.lineZo + "\n\n\n" +          // circuit 31
-                                   "\n5\n";                       // circuit 32, quit
+        const std::string script = std::string(c.formats) + "\n" + c.frequency + "\n\n" + c.input +
+                                   "\n" + c.load + "\n" + "\n\n" +  // circuit 10, next circuit
+                                   c.Zs + "\n\n\n" +                // circuit 21
+                                   c.limits + "\n\n\n" +            // circuit 22
+                                   c.lineZo + "\n\n\n" +            // circuit 31
+                                   "\n5\n";                         // circuit 32, quit
         const auto dialogue = runProgram({}, script);
         ASSERT_EQ(dialogue.exitStatus, 0) << c.name;
         const Screens shown = screensOf(dialogue.out);

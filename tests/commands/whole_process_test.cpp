@@ -28,8 +28,8 @@ json jsonOf(const std::vector<std::string>& args) {
 }
 
 TEST(WholeProcess, DesignJsonIsParsedBackWithTheIssuesShape) {
-    const json out = jsonOf({"design", "--load", "60-j80", "--freq", "2GHz", "--vf", "0.66",
-                             "--json"});
+    const json out =
+        jsonOf({"design", "--load", "60-j80", "--freq", "2GHz", "--vf", "0.66", "--json"});
     EXPECT_EQ(out["mivok"], 1);
     EXPECT_EQ(out["frequency_hz"], 2e9);
     EXPECT_EQ(out["input"], (json{{"r", 50.0}, {"x", 0.0}}));
@@ -80,22 +80,22 @@ TEST(WholeProcess, ACpLoadAndCircuitsWithoutASolution) {
 }
 
 TEST(WholeProcess, ATouchstoneLoadSaysWhichPointsItUsed) {
-    const json exact = jsonOf({"design", "--load-file", dataPath("s_ri_hz.s1p"), "--freq",
-                               "1GHz", "--circuits", "10", "--json"});
+    const json exact = jsonOf({"design", "--load-file", dataPath("s_ri_hz.s1p"), "--freq", "1GHz",
+                               "--circuits", "10", "--json"});
     EXPECT_NEAR(exact["load"]["r"].get<double>(), 60, 1e-9);
     EXPECT_NEAR(exact["load"]["x"].get<double>(), -80, 1e-9);
     EXPECT_EQ(exact["load_file"]["interpolated"], false);
     EXPECT_EQ(exact["load_file"]["used"][0]["line"], 3);
 
-    const json between = jsonOf({"design", "--load-file", dataPath("z_ri_r75.s1p"), "--freq",
-                                 "1.5GHz", "--json"});
+    const json between =
+        jsonOf({"design", "--load-file", dataPath("z_ri_r75.s1p"), "--freq", "1.5GHz", "--json"});
     EXPECT_EQ(between["load_file"]["interpolated"], true);
     EXPECT_EQ(between["load_file"]["used"].size(), 2u);
     EXPECT_NEAR(between["load"]["r"].get<double>(), 42.5, 1e-9);
     EXPECT_NEAR(between["load"]["x"].get<double>(), -35, 1e-9);
 
-    const ProgramRun text = runProgram({"design", "--load-file", dataPath("z_ri_r75.s1p"),
-                                        "--freq", "1.5GHz", "--circuits", "10"});
+    const ProgramRun text = runProgram({"design", "--load-file", dataPath("z_ri_r75.s1p"), "--freq",
+                                        "1.5GHz", "--circuits", "10"});
     EXPECT_NE(text.out.find("interpolated between 1 GHz (line 3) and 2 GHz (line 4)"),
               std::string::npos)
         << text.out;
@@ -116,16 +116,27 @@ TEST(WholeProcess, LosslessAndNearlyLosslessMeasuredLoads) {
 
     // At a data point: between the two, the interpolation of S's real and imaginary parts
     // reflects less.
-    const json nearly = jsonOf({"design", "--load-file", dataPath("nearly_lossless.s1p"),
-                                "--freq", "1GHz", "--json"});
+    const json nearly = jsonOf(
+        {"design", "--load-file", dataPath("nearly_lossless.s1p"), "--freq", "1GHz", "--json"});
     ASSERT_EQ(nearly["warnings"].size(), 1u);
     EXPECT_NE(nearly["warnings"][0].get<std::string>().find("0.99"), std::string::npos);
     EXPECT_FALSE(nearly["designs"].empty());
 }
 
+TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
+    // A line of 3e38 Ohm exhausts single precision in circuit 32.
+    const json out =
+        jsonOf({"design", "--load", "50", "--line-zo", "3e38", "--circuits", "32", "--json"});
+    ASSERT_FALSE(out["designs"].empty());
+    ASSERT_EQ(out["warnings"].size(), out["designs"].size());
+    EXPECT_NE(out["warnings"][0].get<std::string>().find("do not give the input"),
+              std::string::npos);
+    EXPECT_TRUE(jsonOf({"design", "--load", "60-j80", "--json"})["warnings"].empty());
+}
+
 TEST(WholeProcess, AnalyzeJson) {
-    const json input = jsonOf({"analyse", "--circuit", "25", "--line", "50,45", "--stub",
-                               "50,45", "--mode", "input", "--load", "50", "--json"});
+    const json input = jsonOf({"analyse", "--circuit", "25", "--line", "50,45", "--stub", "50,45",
+                               "--mode", "input", "--load", "50", "--json"});
     EXPECT_EQ(input["mivok"], 1);
     EXPECT_EQ(input["circuit"], 25);
     EXPECT_EQ(input["mode"], "input");
@@ -133,8 +144,8 @@ TEST(WholeProcess, AnalyzeJson) {
     EXPECT_NEAR(input["result"]["x"].get<double>(), 50, 1e-3);
     EXPECT_EQ(input["stub"]["kind"], "shorted");
 
-    const json sparams = jsonOf({"analyze", "--circuit", "10", "--line", "70.71,90", "--mode",
-                                 "sparams", "--json"});
+    const json sparams =
+        jsonOf({"analyze", "--circuit", "10", "--line", "70.71,90", "--mode", "sparams", "--json"});
     EXPECT_NEAR(sparams["result"]["s11"]["db"].get<double>(), -9.54, 0.005);
     EXPECT_NEAR(sparams["result"]["s21"]["deg"].get<double>(), -90, 0.05);
     EXPECT_TRUE(sparams["result"]["s22"]["db"].is_number());
@@ -157,9 +168,9 @@ TEST(WholeProcess, CsvAndTextHaveOneRowPerDesign) {
 TEST(WholeProcess, HelpAndVersionExitZero) {
     const ProgramRun help = runProgram({"design", "--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* option : {"--load", "--load-format", "--load-file", "--input", "--freq",
-                               "--stub-zo", "--line-zo", "--zo-limits", "--circuits", "--vf",
-                               "--json", "--csv"}) {
+    for (const char* option :
+         {"--load", "--load-format", "--load-file", "--input", "--freq", "--stub-zo", "--line-zo",
+          "--zo-limits", "--circuits", "--vf", "--json", "--csv"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const ProgramRun analyzeHelp = runProgram({"analyze", "--help"});
@@ -179,7 +190,8 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
     const std::vector<Case> cases = {
         {{"design", "--load", "60-80"},
          "mivok: --load: \"60-80\" is not an impedance: expected R+jX, e.g. 60-80j"},
-        {{"design", "--load", "60-j80", "--freq", "2.4"}, "mivok: --freq 2.4: did you mean 2.4GHz?"},
+        {{"design", "--load", "60-j80", "--freq", "2.4"},
+         "mivok: --freq 2.4: did you mean 2.4GHz?"},
         {{"design", "--load-format", "rpcp", "--load", "100,3.3"},
          "mivok: --freq: needed with the rpcp format of --load, expected e.g. --freq 2.4GHz"},
         {{"design", "--load-format", "polar", "--load", "1,2"},

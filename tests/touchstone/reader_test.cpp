@@ -67,7 +67,8 @@ TEST(TouchstoneReader, EveryUnitFormatParameterAndReferenceReadsTheSameImpedance
 }
 
 TEST(TouchstoneReader, TheLinesOfThePointsAreKept) {
-    const auto read = mivok::touchstone::readOnePortFile(dataPath("instrument_crlf_mixed_case.s1p"));
+    const auto read =
+        mivok::touchstone::readOnePortFile(dataPath("instrument_crlf_mixed_case.s1p"));
     ASSERT_TRUE(read.data) << read.error;
     EXPECT_EQ(read.data->lines, (std::vector<int>{6, 9, 10}));
 }
@@ -81,15 +82,16 @@ TEST(TouchstoneReader, AValueBetweenTwoPointsIsInterpolatedInTheFilesOwnParamete
     EXPECT_EQ(mid->below, 0u);
     EXPECT_EQ(mid->above, 1u);
     EXPECT_DOUBLE_EQ(mid->fraction, 0.5);
-    expectNear(mivok::touchstone::impedanceOf(*z.data, mid->value), (expectedLoads[0] + expectedLoads[1]) / 2.0,
-               "z midpoint");
+    expectNear(mivok::touchstone::impedanceOf(*z.data, mid->value),
+               (expectedLoads[0] + expectedLoads[1]) / 2.0, "z midpoint");
 
     const auto s = mivok::touchstone::readOnePortFile(dataPath("s_ri_hz.s1p"));
     ASSERT_TRUE(s.data) << s.error;
     const auto quarter = mivok::touchstone::valueAt(*s.data, 2.25e9);
     ASSERT_TRUE(quarter);
     const auto S = [](Complex Z) { return (Z - 50.0) / (Z + 50.0); };
-    const Complex expected = S(expectedLoads[1]) + 0.25 * (S(expectedLoads[2]) - S(expectedLoads[1]));
+    const Complex expected =
+        S(expectedLoads[1]) + 0.25 * (S(expectedLoads[2]) - S(expectedLoads[1]));
     expectNear(quarter->value, expected, "S at a quarter of the way");
 
     const auto exact = mivok::touchstone::valueAt(*s.data, 3e9);
