@@ -28,6 +28,6 @@ struct AnalysisOutcome {
     model::AnalysisResult result;  // modes 1 to 3: R and X (Ohm) in first and second
 };
 
-AnalysisOutcome runAnalysis(const AnalysisCase& analysisCase);
+AnalysisOutcome runAnalysis(const AnalysisCase& c);
 
 }  // namespace mivok::commands

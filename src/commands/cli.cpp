@@ -75,9 +75,10 @@ struct Failure {
 struct Result {
     std::string output;
     std::optional<Failure> failure;
+    std::string notes;  // for standard error: warnings that the output form has no place for
 };
 
-Result failed(std::string line) { return {{}, Failure{std::move(line)}}; }
+Result failed(std::string line) { return {{}, Failure{std::move(line)}, {}}; }
 
 void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWith) {
     command
@@ -336,7 +337,13 @@ Result runDesignCommand(const DesignOptions& o) {
         }
     }
     report.designCase = std::move(c);
-    return {designOutput(report, formOf(o.common)), std::nullopt};
+    std::string notes;
+    if (formOf(o.common) == OutputForm::csv) {
+        for (const std::string& w : report.warnings) {
+            notes += "mivok: warning: " + w + "\n";
+        }
+    }
+    return {designOutput(report, formOf(o.common)), std::nullopt, notes};
 }
 
 std::optional<AnalysisMode> modeOption(const std::string& text, std::string& error) {
@@ -475,7 +482,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
     }
 
     AnalysisReport report{c, runAnalysis(c)};
-    return {analysisOutput(report, formOf(o.common)), std::nullopt};
+    return {analysisOutput(report, formOf(o.common)), std::nullopt, {}};
 }
 
 // Options that take a value: a value that begins with "-" (-j25, -10,45) is joined to its
@@ -651,6 +658,9 @@ int run(int argc, char** argv) {
         designCommand->parsed() ? runDesignCommand(design) : runAnalyzeCommand(analyze);
     if (result.failure) {
         return usageError(result.failure->line);
+    }
+    if (!result.notes.empty()) {
+        (void)frontend::writeAll(STDERR_FILENO, result.notes);
     }
     return writeOut(result.output);
 }

@@ -129,10 +129,9 @@ DesignOutcome runDesign(const DesignCase& c) {
 
     auto& d = state.dialogue;
     auto& t = state.transformer;
-    const auto none = [&](int circuit, std::string reason) {
+    const auto none = [&](int circuit, const std::string& reason) {
         if (wanted(c, circuit)) {
-            outcome.noSolution.push_back(
-                {circuit, c.unmatchable.empty() ? std::move(reason) : c.unmatchable});
+            outcome.noSolution.push_back({circuit, c.unmatchable.empty() ? reason : c.unmatchable});
         }
     };
     if (!c.unmatchable.empty()) {

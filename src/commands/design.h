@@ -68,7 +68,7 @@ struct DesignOutcome {
 // Runs circuits 10, 21, 22, 31 and 32 in the dialogue's order (circuit 22 starts from the length
 // the ones before it left) and keeps those of `circuits`. Circuits 21 to 32 give one design per
 // stub kind, open first.
-DesignOutcome runDesign(const DesignCase& designCase);
+DesignOutcome runDesign(const DesignCase& c);
 
 // The stub lengths (degrees, 0..180) that give the susceptance B (S) with the impedance Zs, as
 // the dialogue's result screen forms them.

@@ -258,9 +258,7 @@ std::optional<double> parseFrequency(std::string_view option, std::string_view o
     const auto value = unsignedNumber(text);
     const std::string unit = lower(text);
     double factor = 0;
-    if (unit.empty()) {
-        factor = 1;
-    } else if (unit == "hz") {
+    if (unit.empty() || unit == "hz") {
         factor = 1;
     } else if (unit == "k" || unit == "khz") {
         factor = 1e3;

@@ -23,7 +23,7 @@ struct Termination {
 };
 
 // R + jX (Ohm) written as 60-80j, 60-j80, 50, -j25, 25j or 1e3+2e2j; blanks are ignored.
-std::optional<std::complex<double>> parseImpedance(std::string_view text);
+std::optional<std::complex<double>> parseImpedance(std::string_view original);
 
 // A format by name (s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, rsls) or number (1 to 8).
 std::optional<model::TerminationFormat> parseFormat(std::string_view option, std::string_view text,
@@ -48,7 +48,7 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
 
 // A frequency in Hz: a number with a unit (Hz, kHz, MHz, GHz; k, M, G; M is mega) or a bare
 // number of Hz from 1 kHz on. A bare number below 1 kHz is taken for a forgotten unit.
-std::optional<double> parseFrequency(std::string_view option, std::string_view text,
+std::optional<double> parseFrequency(std::string_view option, std::string_view original,
                                      std::string& error);
 
 // A frequency for people: "2.4 GHz", "915 MHz", "50 Hz".

@@ -34,6 +34,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& i
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
