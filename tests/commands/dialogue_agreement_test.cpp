@@ -16,6 +16,7 @@
 
 namespace {
 
+using mivok::testing::roundedAsShown;
 using mivok::testing::runProgram;
 
 struct Case {
@@ -63,12 +64,6 @@ Screens screensOf(const std::string& transcript) {
         }
     }
     return screens;
-}
-
-// F5.1: rounded half up on the float's exact decimal value.
-double shownAsF51(double value) {
-    const auto f = static_cast<long double>(static_cast<float>(value));
-    return static_cast<double>(std::floor(f * 10 + 0.5L) / 10);
 }
 
 Screens screensOfCommand(const nlohmann::json& out) {
@@ -162,10 +157,10 @@ TEST(DialogueAgreement, TheCommandsDesignsAreTheDialoguesScreens) {
             ASSERT_EQ(ours.size(), values.size()) << c.name << " circuit " << circuit;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 if (std::isnan(values[i])) {
-                    EXPECT_GE(std::fabs(shownAsF51(ours[i])), 999.95) << c.name;
+                    EXPECT_GE(std::fabs(roundedAsShown(ours[i], 1)), 999.95) << c.name;
                     continue;
                 }
-                EXPECT_NEAR(shownAsF51(ours[i]), values[i], 1e-9)
+                EXPECT_NEAR(roundedAsShown(ours[i], 1), values[i], 1e-9)
                     << c.name << " circuit " << circuit << " value " << i;
             }
         }
