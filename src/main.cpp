@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/commands.h"
 #include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "frontend/detect.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
     // A reader that goes away (`mivok | head`) is an output that cannot be written: the write
     // reports it and the program ends with its own status rather than dying of the signal.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && commands::isSubcommand(argv[1])) {
+        return commands::run(argc, argv);
+    }
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const frontend::CommandLine commandLine = frontend::parseCommandLine(args);
     switch (commandLine.action) {

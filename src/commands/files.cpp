@@ -1,0 +1,55 @@
+#include "commands/files.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "frontend/teletype.h"
+
+namespace mivok::commands {
+
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+    // Only a regular file is replaced: the rename would put a plain file in place of a device,
+    // a folder's entry or anything else that stands at the path.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = path + ": cannot be written: it exists and is not a regular file";
+        return false;
+    }
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    const bool written = frontend::writeAll(fd, contents) && fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = close(fd) == 0;
+    const int closeErrno = errno;
+    if (!written || !closed) {
+        unlink(name.data());
+        error = path + ": cannot be written: " + std::strerror(written ? closeErrno : writeErrno);
+        return false;
+    }
+    // mkstemp makes the file readable by its owner only; a finished file gets the usual modes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.data(), 0666 & ~mask);
+    if (std::rename(name.data(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        unlink(name.data());
+        error = path + ": cannot be written: " + std::strerror(renameErrno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mivok::commands

@@ -1,0 +1,57 @@
+#pragma once
+// The engineer's notations of the command line: impedances (60-80j, 60-j80, 50, -j25, 1e3+2e2j),
+// the eight termination formats with their two numbers written P,Q, frequencies with their unit
+// (2.4GHz, 915MHz, 433.92e6). Each parser gives the value or the one line that says what is
+// wrong and what was expected (without the leading "mivok: ").
+
+#include <complex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/immittance.h"
+
+namespace mivok::commands {
+
+// A termination as given: a format (1..8) and its two numbers in that format's units. The
+// R+jX notation is format 5.
+struct Termination {
+    model::TerminationFormat format = 5;
+    model::real p = 0;
+    model::real q = 0;
+};
+
+// R + jX (Ohm) written as 60-80j, 60-j80, 50, -j25, 25j or 1e3+2e2j; blanks are ignored.
+std::optional<std::complex<double>> parseImpedance(std::string_view original);
+
+// A format by name (s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, rsls) or number (1 to 8).
+std::optional<model::TerminationFormat> parseFormat(std::string_view option, std::string_view text,
+                                                    std::string& error);
+
+// The name of format 1..8 ("rpcp"), and its two quantities with their units ("Rp/Ohm,Cp/pF").
+std::string_view formatName(model::TerminationFormat format);
+std::string formatQuantities(model::TerminationFormat format);
+
+// A termination: with `format` 0 the R+jX notation, else two numbers P,Q in that format.
+std::optional<Termination> parseTermination(std::string_view option, std::string_view text,
+                                            model::TerminationFormat format, std::string& error);
+
+// Two finite numbers written P,Q; `form` says what they are, e.g. "Zo,bo in Ohm and degrees,
+// e.g. 50,90".
+std::optional<std::pair<double, double>> parsePair(std::string_view option, std::string_view text,
+                                                   std::string_view form, std::string& error);
+
+// One finite number above 0; `form` as for parsePair.
+std::optional<double> parsePositive(std::string_view option, std::string_view text,
+                                    std::string_view form, std::string& error);
+
+// A frequency in Hz: a number with a unit (Hz, kHz, MHz, GHz; k, M, G; M is mega) or a bare
+// number of Hz from 1 kHz on. A bare number below 1 kHz is taken for a forgotten unit.
+std::optional<double> parseFrequency(std::string_view option, std::string_view original,
+                                     std::string& error);
+
+// A frequency for people: "2.4 GHz", "915 MHz", "50 Hz".
+std::string frequencyText(double hertz);
+
+}  // namespace mivok::commands

@@ -1,0 +1,146 @@
+// The engineer's notations: one table of impedances, formats and frequencies, with the exact
+// line each bad one gets.
+
+#include <gtest/gtest.h>
+
+#include "commands/notation.h"
+
+namespace {
+
+using namespace mivok::commands;
+
+TEST(Notation, Impedances) {
+    struct Case {
+        const char* text;
+        double r;
+        double x;
+    };
+    const Case good[] = {
+        {"60-80j", 60, -80},
+        {"60-j80", 60, -80},
+        {"50", 50, 0},
+        {"-j25", 0, -25},
+        {"j25", 0, 25},
+        {"25j", 0, 25},
+        {"-25j", 0, -25},
+        {"1e3+2e2j", 1000, 200},
+        {"60 - j80", 60, -80},
+        {"+60+80J", 60, 80},
+        {".5-1.5e-1j", 0.5, -0.15},
+        {"-10", -10, 0},
+        {"1E3-j2E-2", 1000, -0.02},
+    };
+    for (const Case& c : good) {
+        const auto z = parseImpedance(c.text);
+        ASSERT_TRUE(z) << c.text;
+        EXPECT_EQ(z->real(), c.r) << c.text;
+        EXPECT_EQ(z->imag(), c.x) << c.text;
+    }
+    for (const char* bad : {"60-80", "", "j", "60j80", "60--80j", "60-80jj", "abc", "1e999",
+                            "60,80", "60-j", "nan", "inf+j"}) {
+        EXPECT_FALSE(parseImpedance(bad)) << bad;
+    }
+}
+
+TEST(Notation, TerminationsAndTheirMessages) {
+    struct Case {
+        const char* option;
+        const char* text;
+        mivok::model::TerminationFormat format;  // 0: the R+jX notation
+        mivok::model::TerminationFormat expectedFormat;
+        float p;
+        float q;
+        const char* error;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"--load", "60-80j", 0, 5, 60, -80, nullptr},
+        {"--load", "100,3.3", 7, 7, 100, 3.3f, nullptr},
+        {"--load", "-10, 45", 1, 1, -10, 45, nullptr},
+        {"--load", "60-80", 0, 0, 0, 0,
+         "--load: \"60-80\" is not an impedance: expected R+jX, e.g. 60-80j"},
+        {"--input", "1e39", 0, 0, 0, 0,
+         "--input: \"1e39\" is too large: expected an impedance below 3.4e38 Ohm"},
+        {"--load", "100", 7, 0, 0, 0,
+         "--load: \"100\" is not two numbers: expected Rp/Ohm,Cp/pF for rpcp, e.g. 100,3.3"},
+        {"--load", "60-80j", 5, 0, 0, 0,
+         "--load: \"60-80j\" is not two numbers: expected R/Ohm,X/Ohm for rx, e.g. 60,-80"},
+        {"--measured", "1,2,3", 2, 0, 0, 0,
+         "--measured: \"1,2,3\" is not two numbers: expected |S11|,S11/deg for s11mag, e.g. "
+         "0.3,45"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto t = parseTermination(c.option, c.text, c.format, error);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(t) << c.text << ": " << error;
+            EXPECT_EQ(t->format, c.expectedFormat) << c.text;
+            EXPECT_EQ(t->p, c.p) << c.text;
+            EXPECT_EQ(t->q, c.q) << c.text;
+        } else {
+            EXPECT_FALSE(t) << c.text;
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST(Notation, FormatsByNameAndNumber) {
+    const char* names[] = {"s11db", "s11mag", "zpolar", "ypolar", "rx", "gb", "rpcp", "rsls"};
+    for (int k = 1; k <= 8; ++k) {
+        std::string error;
+        EXPECT_EQ(parseFormat("--load-format", names[k - 1], error), k);
+        EXPECT_EQ(parseFormat("--load-format", std::to_string(k), error), k);
+        EXPECT_EQ(formatName(static_cast<mivok::model::TerminationFormat>(k)), names[k - 1]);
+    }
+    std::string error;
+    EXPECT_EQ(parseFormat("--load-format", "RPCP", error), 7);
+    for (const char* bad : {"9", "0", "polar", ""}) {
+        EXPECT_FALSE(parseFormat("--load-format", bad, error)) << bad;
+    }
+    EXPECT_EQ(error,
+              "--load-format: \"\" is not a format: expected s11db, s11mag, zpolar, ypolar, rx, "
+              "gb, rpcp, rsls or 1 to 8");
+}
+
+TEST(Notation, Frequencies) {
+    struct Case {
+        const char* text;
+        double hertz;       // 0: rejected
+        const char* error;  // the line of a rejected one
+    };
+    const Case cases[] = {
+        {"2.4GHz", 2.4e9, nullptr},
+        {"915MHz", 915e6, nullptr},
+        {"915 mhz", 915e6, nullptr},
+        {"433.92e6", 433.92e6, nullptr},
+        {"2.4G", 2.4e9, nullptr},
+        {"2.4M", 2.4e6, nullptr},  // M is mega
+        {"100k", 1e5, nullptr},
+        {"50Hz", 50, nullptr},  // with its unit, a low frequency is meant
+        {"1000", 1000, nullptr},
+        {"2.4", 0, "--freq 2.4: did you mean 2.4GHz?"},
+        {"915", 0, "--freq 915: did you mean 915MHz?"},
+        {"2.4THz", 0,
+         "--freq: \"2.4THz\" is not a frequency: expected a number with its unit, e.g. 2.4GHz, "
+         "915MHz or 433.92e6"},
+        {"GHz", 0,
+         "--freq: \"GHz\" is not a frequency: expected a number with its unit, e.g. 2.4GHz, "
+         "915MHz or 433.92e6"},
+        {"-1GHz", 0, "--freq: \"-1GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
+        {"0GHz", 0, "--freq: \"0GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto f = parseFrequency("--freq", c.text, error);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(f) << c.text << ": " << error;
+            EXPECT_DOUBLE_EQ(*f, c.hertz) << c.text;
+        } else {
+            EXPECT_FALSE(f) << c.text;
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    EXPECT_EQ(frequencyText(2.4e9), "2.4 GHz");
+    EXPECT_EQ(frequencyText(433.92e6), "433.92 MHz");
+}
+
+}  // namespace

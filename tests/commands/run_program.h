@@ -1,0 +1,29 @@
+#pragma once
+// Runs the built program as a whole process: arguments, a standard input, and its standard
+// output, standard error and exit status kept apart.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace mivok::testing {
+
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    int exitStatus = -1;  // -1: the program did not exit normally
+};
+
+// Runs MIVOK_EXE with `args` in a plain environment (TERM=dumb, so that the dialogue takes its
+// teletype stream), `input` on its standard input.
+ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = "");
+
+// A value as the dialogue's Fw.d field shows it (d = 1 or 2): the float rounded half up on its
+// exact decimal value.
+inline double roundedAsShown(double value, int decimals) {
+    const long double scale = decimals == 1 ? 10 : 100;
+    const auto f = static_cast<long double>(static_cast<float>(value));
+    return static_cast<double>(std::floor(f * scale + 0.5L) / scale);
+}
+
+}  // namespace mivok::testing
