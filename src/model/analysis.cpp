@@ -1,7 +1,5 @@
 #include "model/analysis.h"
 
-#include <string_view>
-
 #include "model/display.h"
 #include "model/line.h"
 
@@ -47,16 +45,6 @@ Admittance entered(const DesignState& state, TerminationFormat format) {
     return {z.G, z.B};
 }
 
-// The format in which mode 1, 2 or 3 shows its result: mode 1 enters the load and shows the
-// input, mode 2 the reverse, mode 3 enters and shows the generator.
-TerminationFormat resultFormat(const DesignState& state) {
-    switch (state.dialogue.analysisMode) {
-    case 1: return state.terminations.inputFormat;
-    case 2: return state.terminations.loadFormat;
-    default: return state.dialogue.generatorFormat;
-    }
-}
-
 void computeTermination(const DesignState& state, AnalysisResult& result) {
     Admittance y;
     switch (state.dialogue.analysisMode) {
@@ -95,9 +83,17 @@ void computeScattering(const DesignState& state, AnalysisResult& result) {
     toTermination(y2.G, y2.B, 1, f, result.s22dB, result.s22deg);
 }
 
+}  // namespace
+
 bool showsScattering(int16 analysisMode) { return analysisMode < 1 || analysisMode > 3; }
 
-}  // namespace
+TerminationFormat resultFormat(const DesignState& state) {
+    switch (state.dialogue.analysisMode) {
+    case 1: return state.terminations.inputFormat;
+    case 2: return state.terminations.loadFormat;
+    default: return state.dialogue.generatorFormat;
+    }
+}
 
 AnalysisResult computeAnalysis(const DesignState& state) {
     AnalysisResult result;
@@ -107,34 +103,6 @@ AnalysisResult computeAnalysis(const DesignState& state) {
         computeTermination(state, result);
     }
     return result;
-}
-
-void showAnalysisResult(console::Console& console, DesignState& state) {
-    const AnalysisResult result = computeAnalysis(state);
-    const int16 mode = state.dialogue.analysisMode;
-    if (!showsScattering(mode)) {
-        static const console::Layout resultLine("(1X/1X,A,A9,'=',F6.1,A10,'=',F6.1)");
-        const std::string_view name = mode == 1 ? "Input" : mode == 2 ? "Load" : "Source";
-        const TerminationFormat format = resultFormat(state);
-        console.write(resultLine, {name, state.formatLabels.label(format, 1), result.first,
-                                   state.formatLabels.label(format, 2), result.second});
-        state.dialogue.analysisValues = {result.first, result.second};
-        return;
-    }
-    static const console::Layout heading("(6X,A)");
-    static const console::Layout parameterLine("(A7,'=',F6.2,A13,'=',F6.1)");
-    static const console::Layout textLine("(1X,A)");
-    using std::string_view;
-    console.write(heading, {string_view(" "), string_view("S-Parameters (ref. to 50 Ohm)"),
-                            string_view(" ")});
-    console.write(parameterLine,
-                  {string_view("S11/dB"), result.s11dB, string_view("@S11/deg"), result.s11deg});
-    console.write(parameterLine,
-                  {string_view("S21/dB"), result.s21dB, string_view("@S21/deg"), result.s21deg});
-    console.write(parameterLine,
-                  {string_view("S22/dB"), result.s22dB, string_view("@S22/deg"), result.s22deg});
-    // The transformer is reciprocal.
-    console.write(textLine, {string_view("S12 = S21")});
 }
 
 }  // namespace mivok::model

@@ -201,6 +201,25 @@ void applyZoLimitDefaults(DesignState& state) {
     }
 }
 
+StubLengths stubLengths(const real& B, const real& Zs, const real& degPerRad) {
+    // A shorted stub of admittance 1/Zs shows -(1/Zs)/tan(bs). For Zs = 0 the quotient is
+    // infinite and the arc tangent +-90, which the range makes 90: the limit as Zs goes to 0.
+    // An open stub shows tan(bs)/Zs, so Zs = 0 gives the length 0.
+    StubLengths lengths;
+    lengths.shorted =
+        B == 0 ? real{90}
+               : static_cast<real>(static_cast<ext>(degPerRad) *
+                                   atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B)));
+    lengths.open = static_cast<real>(static_cast<ext>(degPerRad) *
+                                     atanR(static_cast<real>(static_cast<ext>(Zs) * B)));
+    for (real* length : {&lengths.shorted, &lengths.open}) {
+        if (*length < 0) {
+            *length = static_cast<real>(static_cast<ext>(*length) + 180);
+        }
+    }
+    return lengths;
+}
+
 StubScreen searchShortestLine(DesignState& state) { return sweep(state, nullptr); }
 
 StubScreen searchShortestLine(DesignState& state, std::vector<ShortestLineTrial>& trials) {

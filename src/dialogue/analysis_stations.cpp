@@ -1,10 +1,13 @@
 // The analysis dialogue: which transformer, what to compute, its parameters and the one
 // termination the computation needs; then the result lines.
 
-#include "model/analysis.h"
+#include <string_view>
+
 #include "console/layout.h"
+#include "dialogue/analysis_result.h"
 #include "dialogue/steps.h"
 #include "graphics/drawings.h"
+#include "model/analysis.h"
 #include "model/line.h"
 
 namespace mivok::dialogue {
@@ -208,8 +211,36 @@ Station Steps::terminationPrompt() {
 }
 
 Station Steps::results() {
-    model::showAnalysisResult(console_, state_);
+    showAnalysisResult(console_, state_);
     return Station::continuePause;
+}
+
+void showAnalysisResult(console::Console& console, model::DesignState& state) {
+    const model::AnalysisResult result = model::computeAnalysis(state);
+    const int16 mode = state.dialogue.analysisMode;
+    if (!model::showsScattering(mode)) {
+        static const console::Layout resultLine("(1X/1X,A,A9,'=',F6.1,A10,'=',F6.1)");
+        const std::string_view name = mode == 1 ? "Input" : mode == 2 ? "Load" : "Source";
+        const model::TerminationFormat format = model::resultFormat(state);
+        console.write(resultLine, {name, state.formatLabels.label(format, 1), result.first,
+                                   state.formatLabels.label(format, 2), result.second});
+        state.dialogue.analysisValues = {result.first, result.second};
+        return;
+    }
+    static const console::Layout heading("(6X,A)");
+    static const console::Layout parameterLine("(A7,'=',F6.2,A13,'=',F6.1)");
+    static const console::Layout textLine("(1X,A)");
+    using std::string_view;
+    console.write(heading, {string_view(" "), string_view("S-Parameters (ref. to 50 Ohm)"),
+                            string_view(" ")});
+    console.write(parameterLine,
+                  {string_view("S11/dB"), result.s11dB, string_view("@S11/deg"), result.s11deg});
+    console.write(parameterLine,
+                  {string_view("S21/dB"), result.s21dB, string_view("@S21/deg"), result.s21deg});
+    console.write(parameterLine,
+                  {string_view("S22/dB"), result.s22dB, string_view("@S22/deg"), result.s22deg});
+    // The transformer is reciprocal.
+    console.write(textLine, {string_view("S12 = S21")});
 }
 
 }  // namespace mivok::dialogue

@@ -1,4 +1,4 @@
-#include "synthesis/result_drawing.h"
+#include "dialogue/result_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "graphics/symbols.h"
 #include "video/screen.h"
 
-namespace mivok::synthesis {
+namespace mivok::dialogue {
 namespace {
 
 using model::real;
@@ -188,4 +188,4 @@ TEST(ShowCascadeLineResult, ValuesBelowTheHeader) {
 }
 
 }  // namespace
-}  // namespace mivok::synthesis
+}  // namespace mivok::dialogue
