@@ -9,6 +9,7 @@
 #include "console/layout.h"
 #include "graphics/drawings.h"
 #include "graphics/symbols.h"
+#include "model/display.h"
 
 namespace mivok::dialogue {
 
@@ -24,8 +25,11 @@ const Layout& lineValuesLayout() {
     return layout;
 }
 
+// A length of 0..180 as shown: one that would round to 180.0 shows as the 0.0 it equals.
+real shownLength(real length) { return model::shownInRange(length, 180, 0, 1); }
+
 void writeLineValues(console::Console& console, const model::DesignState& state) {
-    console.write(lineValuesLayout(), {state.transformer.Zo, state.transformer.bo});
+    console.write(lineValuesLayout(), {state.transformer.Zo, shownLength(state.transformer.bo)});
 }
 
 void writeNoSolution(console::Console& console) {
@@ -40,7 +44,7 @@ void writeStubBlock(console::Console& console, video::Screen& screen,
     static const Layout stubValues("(26X,'Zs=',F5.1,' Ohm'/26X,'bs=',F5.1,' deg')");
     screen.setCursor(0, rowFromBottom);
     writeLineValues(console, state);
-    console.write(stubValues, {Zs, length});
+    console.write(stubValues, {Zs, shownLength(length)});
 }
 
 }  // namespace
@@ -64,14 +68,16 @@ void showResultHeader(console::Console& console, video::Screen& screen,
     static const Layout header(
         "(' Input ',A8,'=',F6.1,3X,A8,'=',F6.1/' Load  ',A8,'=',     F6.1,3X,A8,'=',F6.1"
         "//6X,'Circuit',I3,9X,'f=',F6.3,' GHz')");
+    // The terminations as they were typed, with the formats and the frequency of their entry.
     const auto& t = state.terminations;
+    const auto& entered = t.entered;
     const auto& labels = state.formatLabels;
     screen.setVideoMode(4);
-    console.write(
-        header,
-        {labels.label(t.inputFormat, 1), t.inputValues[0], labels.label(t.inputFormat, 2),
-         t.inputValues[1], labels.label(t.loadFormat, 1), t.loadValues[0],
-         labels.label(t.loadFormat, 2), t.loadValues[1], circuit, state.frequency.frequencyGHz});
+    console.write(header, {labels.label(entered.inputFormat, 1), t.inputValues[0],
+                           labels.label(entered.inputFormat, 2), t.inputValues[1],
+                           labels.label(entered.loadFormat, 1), t.loadValues[0],
+                           labels.label(entered.loadFormat, 2), t.loadValues[1], circuit,
+                           entered.frequencyGHz});
 }
 
 void showCascadeLineResult(console::Console& console, video::Screen& screen,

@@ -65,17 +65,27 @@ Station Steps::synthesisStart() {
 
 Station Steps::inputStep() {
     auto& t = state_.terminations;
-    return enterTermination("Desired transformer input", t.inputFormat, t.inputValues,
-                            state_.dialogue.inputImmittance, Station::inputStep, Station::loadStep);
+    const Station next =
+        enterTermination("Desired transformer input", t.inputFormat, t.inputValues,
+                         state_.dialogue.inputImmittance, Station::inputStep, Station::loadStep);
+    if (next == Station::loadStep) {
+        t.entered.inputFormat = t.inputFormat;
+        t.entered.frequencyGHz = state_.frequency.frequencyGHz;
+    }
+    return next;
 }
 
 Station Steps::loadStep() {
     auto& t = state_.terminations;
     // The leading blanks put the labels in the columns of the input prompt's labels. A bad
     // answer asks for the load again; the input already entered stands.
-    return enterTermination("   Given transformer load", t.loadFormat, t.loadValues,
-                            state_.dialogue.loadImmittance, Station::loadStep,
-                            Station::resumeSynthesis);
+    const Station next = enterTermination("   Given transformer load", t.loadFormat, t.loadValues,
+                                          state_.dialogue.loadImmittance, Station::loadStep,
+                                          Station::resumeSynthesis);
+    if (next == Station::resumeSynthesis) {
+        t.entered.loadFormat = t.loadFormat;
+    }
+    return next;
 }
 
 Station Steps::resumeSynthesis() {

@@ -7,21 +7,17 @@ namespace mivok::model {
 
 namespace {
 
-// An admittance G + jB in S.
-struct Admittance {
-    real G = 0;
-    real B = 0;
-};
-
 inline constexpr int16 loadEndStub = 2;   // the circuit class of a stub at the load end
 inline constexpr int16 inputEndStub = 3;  // and at the input end
 
-// B + Bs (sign +1) or B - Bs (sign -1) where the class puts the stub, B elsewhere.
-real withStub(real B, int16 circuitClass, int16 stubClass, real Bs, int sign) {
-    if (circuitClass != stubClass) {
-        return B;
+// B + Bs (sign +1) or B - Bs (sign -1) where the class puts the stub, B elsewhere. A short
+// circuit stays one with a stub beside it.
+Admittance withStub(Admittance y, int16 circuitClass, int16 stubClass, real Bs, int sign) {
+    if (circuitClass != stubClass || y.shorted) {
+        return y;
     }
-    return static_cast<real>(static_cast<ext>(B) + sign * static_cast<ext>(Bs));
+    y.B = static_cast<real>(static_cast<ext>(y.B) + sign * static_cast<ext>(Bs));
+    return y;
 }
 
 // One step of the line with the stub in parallel before and after it: `before` is the class
@@ -30,19 +26,25 @@ Admittance throughLine(const DesignState& state, Admittance y, int16 direction, 
                        int16 after, int sign) {
     const int16 circuitClass = state.dialogue.circuitClass;
     const real Bs = state.dialogue.stubB;
-    y.B = withStub(y.B, circuitClass, before, Bs, sign);
-    Admittance out;
-    transformLine(y.G, y.B, out.G, out.B, direction, state.transformer.Zo, state.transformer.bo);
-    out.B = withStub(out.B, circuitClass, after, Bs, sign);
-    return out;
+    y = withStub(y, circuitClass, before, Bs, sign);
+    const Admittance out =
+        carryThroughLine(y, direction, state.transformer.Zo, state.transformer.bo);
+    return withStub(out, circuitClass, after, Bs, sign);
+}
+
+// The two values of `format` for y, a short circuit included.
+void shownAs(const Admittance& y, TerminationFormat format, real frequencyGHz, real& p, real& q) {
+    if (y.shorted) {
+        shortToTermination(format, p, q);
+    } else {
+        toTermination(y.G, y.B, format, frequencyGHz, p, q);
+    }
 }
 
 // The termination typed into analysisValues in `format`, as an admittance.
 Admittance entered(const DesignState& state, TerminationFormat format) {
-    Immittance z;
-    toImmittance(state.dialogue.analysisValues[0], state.dialogue.analysisValues[1], format,
-                 state.frequency.frequencyGHz, z);
-    return {z.G, z.B};
+    return toAdmittance(state.dialogue.analysisValues[0], state.dialogue.analysisValues[1], format,
+                        state.frequency.frequencyGHz);
 }
 
 void computeTermination(const DesignState& state, AnalysisResult& result) {
@@ -62,8 +64,7 @@ void computeTermination(const DesignState& state, AnalysisResult& result) {
                         loadEndStub, +1);
         break;
     }
-    toTermination(y.G, y.B, resultFormat(state), state.frequency.frequencyGHz, result.first,
-                  result.second);
+    shownAs(y, resultFormat(state), state.frequency.frequencyGHz, result.first, result.second);
 }
 
 // Both ports terminated in 50 Ohm.
@@ -73,14 +74,14 @@ void computeScattering(const DesignState& state, AnalysisResult& result) {
     // Y1: the input with the output port in 50 Ohm, a stub at the load end beside it.
     const Admittance y1 =
         throughLine(state, {referenceAdmittance, 0}, 1, loadEndStub, inputEndStub, +1);
-    toTermination(y1.G, y1.B, 1, f, result.s11dB, result.s11deg);
+    shownAs(y1, 1, f, result.s11dB, result.s11deg);
     const real BL = circuitClass == loadEndStub ? state.dialogue.stubB : 0;
     transmissionS21(y1.G, y1.B, BL, state.transformer.Zo, state.transformer.bo, result.s21dB,
                     result.s21deg);
     // Y2: the output with the input port in 50 Ohm, a stub at the input end beside it.
     const Admittance y2 =
         throughLine(state, {referenceAdmittance, 0}, 1, inputEndStub, loadEndStub, +1);
-    toTermination(y2.G, y2.B, 1, f, result.s22dB, result.s22deg);
+    shownAs(y2, 1, f, result.s22dB, result.s22deg);
 }
 
 }  // namespace

@@ -90,6 +90,39 @@ void toTermination(const real& G, const real& B, const TerminationFormat& format
     }
 }
 
+void shortToTermination(const TerminationFormat& format, real& p, real& q) {
+    constexpr real notANumber = std::numeric_limits<real>::quiet_NaN();
+    switch (format) {
+    case 1:
+        p = 0;
+        q = 180;
+        break;
+    case 2:
+        p = 1;
+        q = 180;
+        break;
+    case 3:
+    case 5:
+    case 8:
+        p = 0;
+        q = 0;
+        break;
+    case 7:
+        p = 0;
+        q = notANumber;
+        break;
+    default:  // formats 4 and 6, and every number outside 1..8
+        p = notANumber;
+        q = notANumber;
+        break;
+    }
+}
+
+real shownInRange(real value, real excludedEnd, real includedEnd, int decimals) {
+    const ext halfUnit = 0.5L * std::pow(10.0L, -decimals);
+    return std::fabs(static_cast<ext>(value) - excludedEnd) < halfUnit ? includedEnd : value;
+}
+
 real phaseAngle(real y, real x) {
     if (x > bigPart && std::fabs(y) > bigPart) {
         return 0;

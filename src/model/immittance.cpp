@@ -1,5 +1,8 @@
 #include "model/immittance.h"
 
+#include <cmath>
+#include <limits>
+
 #include "model/units.h"
 
 namespace mivok::model {
@@ -82,6 +85,46 @@ void toImmittance(const real& p, const real& q, const TerminationFormat& format,
     out.M = static_cast<real>(static_cast<ext>(R) * R + static_cast<ext>(X) * X);
     out.G = static_cast<real>(static_cast<ext>(R) / out.M);
     out.B = static_cast<real>(-static_cast<ext>(X) / out.M);
+}
+
+Admittance toAdmittance(const real& p, const real& q, const TerminationFormat& format,
+                        const real& frequencyGHz) {
+    Immittance z;
+    toImmittance(p, q, format, frequencyGHz, z);
+    if (std::isfinite(z.G) && std::isfinite(z.B)) {
+        return {z.G, z.B, false};
+    }
+    constexpr real notANumber = std::numeric_limits<real>::quiet_NaN();
+    // An impedance of 0, or one too small for its square: a short circuit.
+    if (std::isfinite(z.R) && std::isfinite(z.X) && z.M == 0) {
+        return {0, 0, true};
+    }
+    switch (format) {
+    case 1:
+    case 2: {
+        // S11 = 1 (the quotients are 0/0): an open. A magnitude too large to be held is not one.
+        const real rho = format == 1 ? powR(10, static_cast<real>(static_cast<ext>(p) / 20)) : p;
+        return std::isfinite(rho) ? Admittance{0, 0, false}
+                                  : Admittance{notANumber, notANumber, false};
+    }
+    case 4:
+        if (p == 0) {
+            return {0, 0, false};  // |Y| = 0
+        }
+        break;
+    case 6:
+        if (p == 0 && q == 0) {
+            return {0, 0, false};
+        }
+        break;
+    case 7:
+        if (p == 0) {
+            return {0, 0, true};  // a parallel resistance of 0
+        }
+        break;
+    default: break;
+    }
+    return {notANumber, notANumber, false};
 }
 
 }  // namespace mivok::model

@@ -18,6 +18,10 @@ inline real atanR(real a) { return static_cast<real>(std::atan(static_cast<ext>(
 inline real tanR(real a) { return static_cast<real>(std::tan(static_cast<ext>(a))); }
 inline real sinR(real a) { return static_cast<real>(std::sin(static_cast<ext>(a))); }
 inline real cosR(real a) { return static_cast<real>(std::cos(static_cast<ext>(a))); }
+inline real acosR(real a) { return static_cast<real>(std::acos(static_cast<ext>(a))); }
+inline real atan2R(real y, real x) {
+    return static_cast<real>(std::atan2(static_cast<ext>(y), static_cast<ext>(x)));
+}
 inline real log10R(real a) { return static_cast<real>(std::log10(static_cast<ext>(a))); }
 inline real powR(real base, real exponent) {
     return static_cast<real>(std::pow(static_cast<ext>(base), static_cast<ext>(exponent)));

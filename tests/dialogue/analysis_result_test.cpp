@@ -146,27 +146,81 @@ TEST(AnalysisResultLines, StubCircuitInEachMode) {
     }
 }
 
-// A result that cannot be formed fills its fields with asterisks, never a number.
-TEST(AnalysisResultLines, UnformedResultsShowAsterisks) {
+// A short circuit or an open passes through the line and the stub as the limit it is: j Zo
+// tan(bo) for a short, a short again at 0 and 180 degrees, an open at 90, and a stub in parallel
+// adds its admittance. Asterisks only where the value is infinite in the format shown.
+TEST(AnalysisResultLines, ShortsAndOpensPassAsTheirLimits) {
     struct Case {
         int line;
-        TerminationFormat loadFormat;
-        real p, q, bo;
+        int16 circuit, mode;
+        real bo;
+        TerminationFormat entered, shown;  // the entered termination's format, the result's
+        real p, q;
+        std::string result;
     };
+    const std::string R = "R/Ohm   =";
+    const std::string X = "  X/Ohm   =";
     const Case cases[] = {
-        {__LINE__, 5, 0, 0, 90},  // a short circuit at the end of a quarter wave
-        {__LINE__, 2, 1, 0, 30},  // S11 = 1: an open circuit
-        {__LINE__, 6, 0, 0, 30},  // G = B = 0
+        // A shorted load (what RET types at the Load prompt) through 45 degrees of 50 Ohm.
+        {__LINE__, 10, 1, 45, 5, 5, 0, 0, "Input " + R + "    .0" + X + "  50.0"},
+        {__LINE__, 10, 1, 45, 5, 6, 0, 0, "Input G/mS    =    .0  B/mS    = -20.0"},
+        {__LINE__, 10, 1, 0, 5, 5, 0, 0, "Input " + R + "    .0" + X + "    .0"},
+        {__LINE__, 10, 1, 180, 5, 5, 0, 0, "Input " + R + "    .0" + X + "    .0"},
+        {__LINE__, 10, 1, 0, 5, 1, 0, 0, "Input S11/dB  =    .0  @S11/deg= 180.0"},
+        {__LINE__, 10, 1, 0, 5, 6, 0, 0, "Input G/mS    =******  B/mS    =******"},
+        // A quarter wave turns the short into an open, infinite as R and X, finite as G and B.
+        {__LINE__, 10, 1, 90, 5, 5, 0, 0, "Input " + R + "******" + X + "******"},
+        {__LINE__, 10, 1, 90, 5, 6, 0, 0, "Input G/mS    =    .0  B/mS    =    .0"},
+        {__LINE__, 10, 1, 90, 5, 2, 0, 0, "Input S11 abs.=   1.0  @S11/deg=    .0"},
+        // Opens typed as S11 = 1, as G = B = 0 and as |Y| = 0, through 30 degrees: -j86.6 Ohm.
+        {__LINE__, 10, 1, 30, 2, 5, 1, 0, "Input " + R + "    .0" + X + " -86.6"},
+        {__LINE__, 10, 1, 30, 6, 5, 0, 0, "Input " + R + "    .0" + X + " -86.6"},
+        {__LINE__, 10, 1, 30, 4, 5, 0, 0, "Input " + R + "    .0" + X + " -86.6"},
+        // An open at a quarter wave is a short.
+        {__LINE__, 10, 1, 90, 6, 5, 0, 0, "Input " + R + "    .0" + X + "    .0"},
+        // A shorted stub across a shorted load changes nothing; an open stub (0.02 S) across
+        // the open that a quarter wave makes of a shorted load shows -j50 Ohm.
+        {__LINE__, 25, 1, 45, 5, 5, 0, 0, "Input " + R + "    .0" + X + "  50.0"},
+        {__LINE__, 30, 1, 90, 5, 5, 0, 0, "Input " + R + "    .0" + X + " -50.0"},
+        // A shorted measured input carried back, a shorted generator carried forward.
+        {__LINE__, 10, 2, 45, 5, 5, 0, 0, "Load " + R + "    .0" + X + " -50.0"},
+        {__LINE__, 10, 3, 45, 5, 5, 0, 0, "Source " + R + "    .0" + X + "  50.0"},
+        // Parallel resistance 0 is a short, as is |Z| = 0.
+        {__LINE__, 10, 1, 45, 7, 5, 0, 3, "Input " + R + "    .0" + X + "  50.0"},
+        {__LINE__, 10, 1, 45, 3, 5, 0, 30, "Input " + R + "    .0" + X + "  50.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        DesignState state = transformer(10, 50, c.bo);
-        state.terminations.inputFormat = 5;
-        state.terminations.loadFormat = c.loadFormat;
-        state.dialogue.analysisMode = 1;
+        DesignState state = transformer(c.circuit, 50, c.bo, 50, 45);
+        state.dialogue.analysisMode = c.mode;
+        // Mode 1 enters the load and shows the input, mode 2 the reverse, mode 3 the generator.
+        state.terminations.loadFormat = c.mode == 2 ? c.shown : c.entered;
+        state.terminations.inputFormat = c.mode == 2 ? c.entered : c.shown;
+        state.dialogue.generatorFormat = c.entered;
         state.dialogue.analysisValues = {c.p, c.q};
-        EXPECT_EQ(shownRows(state), rowsOf({"", "Input R/Ohm   =******  X/Ohm   =******"}));
+        EXPECT_EQ(shownRows(state), rowsOf({"", c.result}));
     }
+}
+
+// Every angle shown lies in its range after rounding: a value that would show as the excluded
+// end shows as the other end.
+TEST(AnalysisResultLines, AnglesStayInTheirRangesAsShown) {
+    // A matched line of 359.99997 degrees delays S21 by that much: shown as 0, not -360.
+    DesignState matched = transformer(10, 50, 359.99997f);
+    matched.dialogue.analysisMode = 4;
+    EXPECT_EQ(shownRows(matched), scatteringRows("S11/dB=-99.00     @S11/deg=    .0",
+                                                 "S21/dB=   .00     @S21/deg=    .0",
+                                                 "S22/dB=-99.00     @S22/deg=    .0"));
+    // An S11 at -179.97 degrees carried through no line: shown as 180.0, not -180.0.
+    DesignState state = transformer(10, 50, 0);
+    state.terminations.loadFormat = 1;
+    state.terminations.inputFormat = 1;
+    state.dialogue.analysisMode = 1;
+    state.dialogue.analysisValues = {-6, -179.97f};
+    EXPECT_EQ(shownRows(state), rowsOf({"", "Input S11/dB  =  -6.0  @S11/deg= 180.0"}));
+    state.terminations.inputFormat = 2;
+    state.dialogue.analysisValues = {-6, -179.93f};
+    EXPECT_EQ(shownRows(state), rowsOf({"", "Input S11 abs.=    .5  @S11/deg=-179.9"}));
 }
 
 }  // namespace
