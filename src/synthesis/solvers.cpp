@@ -211,7 +211,13 @@ void solveCascadeLine(DesignState& state) {
 }
 
 StubScreen solveLoadStub(DesignState& state) {
-    const auto [d, t, in, load] = beginCircuit(state, 21);
+    // Plain references: the lambdas below capture them, which clang 14 does not allow for
+    // structured bindings.
+    const Circuit circuit = beginCircuit(state, 21);
+    auto& d = circuit.d;
+    auto& t = circuit.t;
+    const auto& in = circuit.in;
+    const auto& load = circuit.load;
     const StubScreen screen{-load.B, 1, true};
     // A load whose admittance could not be formed (0 + j0) has no susceptance to tune out; a
     // lossless load stays lossless behind the stub and the line.
@@ -292,7 +298,13 @@ StubScreen searchShortestLine(DesignState& state, std::vector<ShortestLineTrial>
 }
 
 StubScreen solveInputStub(DesignState& state) {
-    const auto [d, t, in, load] = beginCircuit(state, 31);
+    // Plain references: the lambdas below capture them, which clang 14 does not allow for
+    // structured bindings.
+    const Circuit circuit = beginCircuit(state, 31);
+    auto& d = circuit.d;
+    auto& t = circuit.t;
+    const auto& in = circuit.in;
+    const auto& load = circuit.load;
     const real Zo = t.Zo;
     const auto noSolution = [&] {
         // The second screen still sets bo to the larger of the lengths the state holds.
