@@ -16,7 +16,7 @@ Admittance withStub(Admittance y, int16 circuitClass, int16 stubClass, real Bs, 
     if (circuitClass != stubClass || y.shorted) {
         return y;
     }
-    y.B = static_cast<real>(static_cast<ext>(y.B) + sign * static_cast<ext>(Bs));
+    y.B = real(wide(y.B) + sign * wide(Bs));
     return y;
 }
 

@@ -18,6 +18,7 @@ using model::Immittance;
 using model::InputStubSolution;
 using model::sinR;
 using model::sqrtR;
+using model::wide;
 
 namespace {
 
@@ -31,13 +32,13 @@ real foldedLength(ext degrees) {
     if (length < 0) {
         length += 180;
     }
-    const real stored = static_cast<real>(length);
+    const real stored = real(length);
     return stored >= 180 ? real{0} : stored;
 }
 
 // degPerRad * arctan(argument), the principal value, brought into 0..180.
-real lengthInRange(const real& degPerRad, real argument) {
-    return foldedLength(static_cast<ext>(degPerRad) * atanR(argument));
+real lengthInRange(const real& degPerRad, ext argument) {
+    return foldedLength(wide(degPerRad) * atanR(argument));
 }
 
 // Values formed from single-precision terms agree within rounding when they differ by less
@@ -50,7 +51,7 @@ bool withinRounding(ext difference, ext scale) {
 
 // A load without resistance, or one whose resistance is rounding noise beside its reactance
 // (a termination typed at +-90 degrees): no lossless line or stub turns it into a resistance.
-bool lossless(const Immittance& z) { return withinRounding(z.R, std::sqrt(static_cast<ext>(z.M))); }
+bool lossless(const Immittance& z) { return withinRounding(z.R, std::sqrt(wide(z.M))); }
 
 // 100 kOhm records that no line is needed: the stub alone makes the match.
 constexpr real noLineZo = 100000;
@@ -87,8 +88,14 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
 
     // The load end sees GL + jB; N and D are the numerator and denominator of Zo^2 of the line
     // that carries 1/(GL + jB) into Zi, the rule of circuit 10.
-    const ext exactN = static_cast<ext>(load.G) * in.M - in.R;
-    if (withinRounding(exactN, std::fabs(static_cast<ext>(load.G) * in.M) + std::fabs(in.R))) {
+    // The terms of the search, widened once; plain values, since the trial lambda below
+    // captures them.
+    const ext GL = load.G;
+    const ext Ri = in.R;
+    const ext Xi = in.X;
+    const ext Mi = in.M;
+    const ext exactN = GL * Mi - Ri;
+    if (withinRounding(exactN, std::fabs(GL * Mi) + std::fabs(Ri))) {
         // N is 0 when GL = Gi: the stub alone turns the load into the input, and no line can be
         // shorter. The trials would only divide the noise of the rounded terms.
         if (!(t.bo > 0) || !std::isfinite(in.B) || !std::isfinite(load.B)) {
@@ -96,11 +103,11 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
         }
         t.Zo = noLineZo;
         t.bo = 0;
-        d.stubB = static_cast<real>(static_cast<ext>(in.B) - load.B);
+        d.stubB = real(wide(in.B) - load.B);
         d.solutionCount = 1;
         return {d.stubB, 1, true};
     }
-    const real N = static_cast<real>(exactN);
+    const real N = real(exactN);
     real B = firstTrialMagnitude;
     real bestBo = t.bo;  // the length to beat: what the state held when the search began
     real bestB = 0;
@@ -113,12 +120,12 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
                 B = -B;
             }
             const TrialOutcome outcome = [&] {
-                const real D = static_cast<real>(
-                    (static_cast<ext>(load.G) * load.G + static_cast<ext>(B) * B) * in.R - load.G);
+                const ext b = B;
+                const real D = real((GL * GL + b * b) * Ri - GL);
                 if (D == 0) {
                     return TrialOutcome::zeroDenominator;
                 }
-                const real T = static_cast<real>(N / static_cast<ext>(D));
+                const real T = real(N / wide(D));
                 if (!positive(T)) {
                     return TrialOutcome::noPositiveSquare;
                 }
@@ -126,16 +133,15 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
                 if (d.Zomin > t.Zo || !(t.Zo <= d.Zomax)) {
                     return TrialOutcome::outsideLimits;
                 }
-                const real E =
-                    static_cast<real>(static_cast<ext>(load.G) * in.X - static_cast<ext>(B) * in.R);
+                const real E = real(GL * Xi - b * Ri);
                 if (E == 0) {
                     t.bo = 90;
                 } else {
-                    const real tangent = static_cast<real>(static_cast<ext>(D) / E * t.Zo);
+                    const real tangent = real(wide(D) / E * t.Zo);
                     if (tangent < 0) {
                         return TrialOutcome::negativeLength;
                     }
-                    t.bo = static_cast<real>(static_cast<ext>(t.degPerRad) * atanR(tangent));
+                    t.bo = real(wide(t.degPerRad) * atanR(tangent));
                 }
                 if (!(t.bo < bestBo)) {
                     return TrialOutcome::notShorter;
@@ -148,7 +154,7 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
             if (trials != nullptr) {
                 trials->push_back({number, B, outcome, t.Zo, t.bo});
             }
-            B = static_cast<real>(static_cast<ext>(trialGrowth) * B);
+            B = real(wide(trialGrowth) * B);
         }
     }
     if (d.solutionCount == 0) {
@@ -156,11 +162,10 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
         return noSolution;
     }
     t.bo = bestBo;
-    t.Zo = sqrtR(static_cast<real>(
-        N /
-        ((static_cast<ext>(load.G) * load.G + static_cast<ext>(bestB) * bestB) * in.R - load.G)));
+    const ext best = bestB;
+    t.Zo = sqrtR(N / ((GL * GL + best * best) * Ri - GL));
     // The stub adds to the load's own susceptance what makes the best trial's B.
-    d.stubB = static_cast<real>(static_cast<ext>(bestB) - load.B);
+    d.stubB = real(wide(bestB) - load.B);
     return {d.stubB, 1, true};
 }
 
@@ -174,10 +179,11 @@ void solveCascadeLine(DesignState& state) {
     // Input and load equal, or conjugate, within rounding (they may have been typed in different
     // formats): the line of Zo = |ZL| of length 0 or of a quarter wave. The general rule below is
     // 0/0 there.
-    const ext size = std::sqrt(static_cast<ext>(in.M)) + std::sqrt(static_cast<ext>(load.M));
-    if (withinRounding(static_cast<ext>(in.R) - load.R, size)) {
-        const bool equal = withinRounding(static_cast<ext>(in.X) - load.X, size);
-        const bool conjugate = withinRounding(static_cast<ext>(in.X) + load.X, size);
+    const auto [Ri, Xi, Mi, RL, XL, ML] = wide(in.R, in.X, in.M, load.R, load.X, load.M);
+    const ext size = std::sqrt(Mi) + std::sqrt(ML);
+    if (withinRounding(Ri - RL, size)) {
+        const bool equal = withinRounding(Xi - XL, size);
+        const bool conjugate = withinRounding(Xi + XL, size);
         if (equal || conjugate) {
             d.solutionCount = 1;
             t.Zo = sqrtR(load.M);
@@ -189,24 +195,21 @@ void solveCascadeLine(DesignState& state) {
         return;
     }
     // Zo^2 of the line that carries the load into the input.
-    const real T =
-        static_cast<real>((static_cast<ext>(load.R) * in.M - static_cast<ext>(in.R) * load.M) /
-                          (static_cast<ext>(in.R) - load.R));
+    const real T = real((RL * Mi - Ri * ML) / (Ri - RL));
     if (!positive(T)) {
         return;
     }
     d.solutionCount = 1;
     t.Zo = sqrtR(T);
     // Both products are exact in long double, so the sum is 0 only when they cancel exactly.
-    const ext denominator = static_cast<ext>(in.R) * load.X + static_cast<ext>(load.R) * in.X;
+    const ext denominator = Ri * XL + RL * Xi;
     if ((in.X == 0 && load.X == 0) || denominator == 0) {
         // The quarter-wave line between two resistances; and where the denominator cancels while
         // a reactance is not 0, the tangent of the length grows without bound, so the matching
         // line is the quarter-wave line too, the limit of the rule below.
         t.bo = 90;
     } else {
-        t.bo = lengthInRange(
-            t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - load.R) / denominator * t.Zo));
+        t.bo = lengthInRange(t.degPerRad, (Ri - RL) / denominator * t.Zo);
     }
 }
 
@@ -225,9 +228,10 @@ StubScreen solveLoadStub(DesignState& state) {
         return screen;
     }
     // The load with its susceptance tuned out: the parallel resistance.
-    const real Rp = static_cast<real>(1 / static_cast<ext>(load.G));
+    const real Rp = real(1 / wide(load.G));
+    const auto [Ri, Mi, rp] = wide(in.R, in.M, Rp);
     const auto stubAlone = [&] {
-        if (!withinRounding(in.X, std::sqrt(static_cast<ext>(in.M)))) {
+        if (!withinRounding(in.X, std::sqrt(wide(in.M)))) {
             return screen;  // no line turns the resistance Rp into Ri + jXi
         }
         t.Zo = noLineZo;
@@ -235,18 +239,17 @@ StubScreen solveLoadStub(DesignState& state) {
         d.solutionCount = 1;
         return screen;
     };
-    if (Rp == in.R || withinRounding(static_cast<ext>(Rp) - in.R, static_cast<ext>(Rp) + in.R)) {
+    if (Rp == in.R || withinRounding(rp - Ri, rp + Ri)) {
         return stubAlone();
     }
     // Zo^2 = (Mi - Ri Rp) / (Ri/Rp - 1). Its numerator is 0 when GL = Gi: then the noise of the
     // rounded terms is all it holds, and the line it gives can be neither built nor rebuilt
     // from the screen. Only the stub can match there, and only an input without reactance.
-    const ext numerator = static_cast<ext>(in.M) - static_cast<ext>(in.R) * Rp;
-    if (withinRounding(numerator,
-                       static_cast<ext>(in.M) + std::fabs(static_cast<ext>(in.R) * Rp))) {
+    const ext numerator = Mi - Ri * rp;
+    if (withinRounding(numerator, Mi + std::fabs(Ri * rp))) {
         return stubAlone();
     }
-    const real T = static_cast<real>(numerator / (static_cast<ext>(in.R) / Rp - 1));
+    const real T = real(numerator / (Ri / rp - 1));
     if (!positive(T)) {
         return screen;
     }
@@ -254,8 +257,7 @@ StubScreen solveLoadStub(DesignState& state) {
     if (in.X == 0) {
         t.bo = 90;  // a quarter-wave line, Zo = sqrt(Ri * Rp)
     } else {
-        t.bo = lengthInRange(t.degPerRad,
-                             static_cast<real>((static_cast<ext>(in.R) - Rp) / Rp * t.Zo / in.X));
+        t.bo = lengthInRange(t.degPerRad, (Ri - rp) / rp * t.Zo / in.X);
     }
     d.solutionCount = 1;
     return screen;
@@ -276,15 +278,12 @@ StubLengths stubLengths(const real& B, const real& Zs, const real& degPerRad) {
     // infinite and the arc tangent +-90, which the range makes 90: the limit as Zs goes to 0.
     // An open stub shows tan(bs)/Zs, so Zs = 0 gives the length 0.
     StubLengths lengths;
-    lengths.shorted =
-        B == 0 ? real{90}
-               : static_cast<real>(static_cast<ext>(degPerRad) *
-                                   atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B)));
-    lengths.open = static_cast<real>(static_cast<ext>(degPerRad) *
-                                     atanR(static_cast<real>(static_cast<ext>(Zs) * B)));
+    const auto [degrees, zs] = wide(degPerRad, Zs);
+    lengths.shorted = B == 0 ? real{90} : real(degrees * atanR(-(1 / zs) / B));
+    lengths.open = real(degrees * atanR(zs * B));
     for (real* length : {&lengths.shorted, &lengths.open}) {
         if (*length < 0) {
-            *length = static_cast<real>(static_cast<ext>(*length) + 180);
+            *length = real(wide(*length) + 180);
         }
     }
     return lengths;
@@ -310,7 +309,7 @@ StubScreen solveInputStub(DesignState& state) {
         // The second screen still sets bo to the larger of the lengths the state holds.
         d.circuit31 =
             InputStubSolution{0, Zo, 0, in.B, d.boPlus, d.boMinus, d.stubB, t.bo, -d.stubB};
-        return StubScreen{static_cast<real>(static_cast<ext>(in.B) + d.stubB), 1, false};
+        return StubScreen{real(wide(in.B) + d.stubB), 1, false};
     };
     // A load without resistance (or a negative one), Zo = 0, or a termination that could not be
     // formed: no length brings the conductance to Gi.
@@ -325,7 +324,7 @@ StubScreen solveInputStub(DesignState& state) {
     const ext RL = load.R;
     const ext XL = load.X;
     const ext ML = load.M;
-    const ext Zo2 = static_cast<ext>(Zo) * Zo;
+    const ext Zo2 = wide(Zo) * Zo;
     const ext A = Gi * (ML - Zo2);
     const ext B = 2 * Gi * XL * Zo;
     const ext C = 2 * RL - Gi * (ML + Zo2);
@@ -333,11 +332,11 @@ StubScreen solveInputStub(DesignState& state) {
     const ext amplitude = std::sqrt(A * A + B * B);
     // The line's input susceptance at the length bo as stored.
     const auto lineSusceptance = [&](real bo) {
-        const real phi = static_cast<real>(2 * static_cast<ext>(bo) / t.degPerRad);
+        const real phi = real(2 * wide(bo) / t.degPerRad);
         const ext cosPhi = cosR(phi);
         const ext sinPhi = sinR(phi);
         const ext P = (ML + Zo2) + (ML - Zo2) * cosPhi + 2 * XL * Zo * sinPhi;
-        return static_cast<real>(((ML - Zo2) * sinPhi - 2 * Zo * XL * cosPhi) / (Zo * P));
+        return real(((ML - Zo2) * sinPhi - 2 * Zo * XL * cosPhi) / (Zo * P));
     };
     if (withinRounding(amplitude, scale)) {
         // The load is Zo itself: every length shows the conductance GL. Gi = GL is matched by
@@ -348,10 +347,10 @@ StubScreen solveInputStub(DesignState& state) {
         t.bo = 0;
         d.boPlus = 0;
         d.boMinus = 0;
-        d.stubB = static_cast<real>(-static_cast<ext>(lineSusceptance(0)));
+        d.stubB = -lineSusceptance(0);
         d.solutionCount = 1;
         d.circuit31 = InputStubSolution{1, Zo, 0, in.B, 0, 0, d.stubB, 0, d.stubB};
-        return {static_cast<real>(static_cast<ext>(in.B) + d.stubB), 2, true};
+        return {real(wide(in.B) + d.stubB), 2, true};
     }
     const ext beyond = std::fabs(C) - amplitude;
     if (beyond > roundingTolerance * scale) {
@@ -359,9 +358,8 @@ StubScreen solveInputStub(DesignState& state) {
     }
     // Within rounding of the tangent the two roots are one double root: both screens show it.
     const bool doubleRoot = withinRounding(beyond, scale);
-    const real cosine =
-        doubleRoot ? (C < 0 ? real{-1} : real{1}) : static_cast<real>(C / amplitude);
-    const ext center = atan2R(static_cast<real>(B), static_cast<real>(A));
+    const real cosine = doubleRoot ? (C < 0 ? real{-1} : real{1}) : real(C / amplitude);
+    const ext center = atan2R(B, A);
     const ext spread = acosR(cosine);
     const auto lengthOf = [&](ext phi) { return foldedLength(phi / 2 * t.degPerRad); };
     real first = lengthOf(center + spread);
@@ -375,16 +373,16 @@ StubScreen solveInputStub(DesignState& state) {
     }
     d.boPlus = first;
     d.boMinus = second;
-    const real s = static_cast<real>((static_cast<ext>(firstB) - secondB) / 2);
+    const real s = real((wide(firstB) - secondB) / 2);
     t.bo = std::min(d.boPlus, d.boMinus);
     // Equal lengths take the root of boPlus.
     const bool plusFirst = t.bo == d.boPlus;
-    d.stubB = static_cast<real>(-static_cast<ext>(plusFirst ? firstB : secondB));
-    const real largerStubB = static_cast<real>(-static_cast<ext>(plusFirst ? secondB : firstB));
+    d.stubB = -(plusFirst ? firstB : secondB);
+    const real largerStubB = -(plusFirst ? secondB : firstB);
     d.solutionCount = 2;
     d.circuit31 =
         InputStubSolution{2, Zo, s, in.B, d.boPlus, d.boMinus, d.stubB, t.bo, largerStubB};
-    return {static_cast<real>(static_cast<ext>(in.B) + d.stubB), 3, true};
+    return {real(wide(in.B) + d.stubB), 3, true};
 }
 
 StubScreen showLargerBoSolution(DesignState& state) {
@@ -400,7 +398,7 @@ StubScreen showLargerBoSolution(DesignState& state) {
     t.bo = std::max(kept.boPlus, kept.boMinus);
     // The other root's stub. A unique solution has no other root and is shown again as it stands.
     d.stubB = kept.largerStubB;
-    return {static_cast<real>(static_cast<ext>(kept.Bi) + d.stubB), 4, true};
+    return {real(wide(kept.Bi) + d.stubB), 4, true};
 }
 
 }  // namespace mivok::synthesis
