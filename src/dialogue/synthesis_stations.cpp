@@ -5,28 +5,17 @@
 #include "dialogue/result_frame.h"
 #include "dialogue/steps.h"
 #include "synthesis/driver.h"
-#include "synthesis/result_drawing.h"
 #include "synthesis/solvers.h"
 
 namespace mivok::dialogue {
 
 using console::Layout;
-using console::ReadOutcome;
-
-Station Steps::afterResult(ReadOutcome outcome) {
-    if (outcome != ReadOutcome::accepted) {
-        return Station::end;
-    }
-    // The solver has set synthCircuit to the screen just shown (10, 21, 22, 31 or 32).
-    return stationFor(
-        synthesis::stepAfterAnswer(state_.dialogue.synthCircuit, state_.dialogue.menuAnswer));
-}
 
 Station Steps::circuit10() {
     // Circuit 10 has a screen of its own, without description line or stub pictures.
     synthesis::solveCascadeLine(state_);
     showResultHeader(console_, screen_, state_, state_.dialogue.synthCircuit);
-    synthesis::showCascadeLineResult(console_, screen_, state_);
+    showCascadeLineResult(console_, screen_, state_);
     return afterResult(askSynthesisNext(console_, screen_, 1, state_.dialogue.menuAnswer));
 }
 
@@ -38,9 +27,8 @@ Station Steps::circuit21() {
         return *other;
     }
     const synthesis::StubScreen result = synthesis::solveLoadStub(state_);
-    return afterResult(presentSynthesisResult(console_, screen_, state_,
-                                              synthesis::loadStubDescription, result,
-                                              synthesis::loadEndStubX));
+    return afterResult(presentSynthesisResult(console_, screen_, state_, loadStubDescription,
+                                              result, loadEndStubX));
 }
 
 Station Steps::circuit22() {
@@ -55,9 +43,8 @@ Station Steps::circuit22() {
     }
     synthesis::applyZoLimitDefaults(state_);
     const synthesis::StubScreen result = synthesis::searchShortestLine(state_);
-    return afterResult(presentSynthesisResult(console_, screen_, state_,
-                                              synthesis::shortestLineDescription, result,
-                                              synthesis::loadEndStubX));
+    return afterResult(presentSynthesisResult(console_, screen_, state_, shortestLineDescription,
+                                              result, loadEndStubX));
 }
 
 Station Steps::circuit31() {
@@ -68,16 +55,14 @@ Station Steps::circuit31() {
         return *other;
     }
     const synthesis::StubScreen result = synthesis::solveInputStub(state_);
-    return afterResult(presentSynthesisResult(console_, screen_, state_,
-                                              synthesis::inputStubDescription, result,
-                                              synthesis::inputEndStubX));
+    return afterResult(presentSynthesisResult(console_, screen_, state_, inputStubDescription,
+                                              result, inputEndStubX));
 }
 
 Station Steps::circuit32() {
     const synthesis::StubScreen result = synthesis::showLargerBoSolution(state_);
-    return afterResult(presentSynthesisResult(console_, screen_, state_,
-                                              synthesis::inputStubDescription, result,
-                                              synthesis::inputEndStubX));
+    return afterResult(presentSynthesisResult(console_, screen_, state_, inputStubDescription,
+                                              result, inputEndStubX));
 }
 
 Station Steps::review() {

@@ -1,7 +1,5 @@
 #include "model/analysis.h"
 
-#include <string_view>
-
 #include "model/display.h"
 #include "model/line.h"
 
@@ -9,21 +7,17 @@ namespace mivok::model {
 
 namespace {
 
-// An admittance G + jB in S.
-struct Admittance {
-    real G = 0;
-    real B = 0;
-};
-
 inline constexpr int16 loadEndStub = 2;   // the circuit class of a stub at the load end
 inline constexpr int16 inputEndStub = 3;  // and at the input end
 
-// B + Bs (sign +1) or B - Bs (sign -1) where the class puts the stub, B elsewhere.
-real withStub(real B, int16 circuitClass, int16 stubClass, real Bs, int sign) {
-    if (circuitClass != stubClass) {
-        return B;
+// B + Bs (sign +1) or B - Bs (sign -1) where the class puts the stub, B elsewhere. A short
+// circuit stays one with a stub beside it.
+Admittance withStub(Admittance y, int16 circuitClass, int16 stubClass, real Bs, int sign) {
+    if (circuitClass != stubClass || y.shorted) {
+        return y;
     }
-    return static_cast<real>(static_cast<ext>(B) + sign * static_cast<ext>(Bs));
+    y.B = real(wide(y.B) + sign * wide(Bs));
+    return y;
 }
 
 // One step of the line with the stub in parallel before and after it: `before` is the class
@@ -32,29 +26,25 @@ Admittance throughLine(const DesignState& state, Admittance y, int16 direction, 
                        int16 after, int sign) {
     const int16 circuitClass = state.dialogue.circuitClass;
     const real Bs = state.dialogue.stubB;
-    y.B = withStub(y.B, circuitClass, before, Bs, sign);
-    Admittance out;
-    transformLine(y.G, y.B, out.G, out.B, direction, state.transformer.Zo, state.transformer.bo);
-    out.B = withStub(out.B, circuitClass, after, Bs, sign);
-    return out;
+    y = withStub(y, circuitClass, before, Bs, sign);
+    const Admittance out =
+        carryThroughLine(y, direction, state.transformer.Zo, state.transformer.bo);
+    return withStub(out, circuitClass, after, Bs, sign);
+}
+
+// The two values of `format` for y, a short circuit included.
+void shownAs(const Admittance& y, TerminationFormat format, real frequencyGHz, real& p, real& q) {
+    if (y.shorted) {
+        shortToTermination(format, p, q);
+    } else {
+        toTermination(y.G, y.B, format, frequencyGHz, p, q);
+    }
 }
 
 // The termination typed into analysisValues in `format`, as an admittance.
 Admittance entered(const DesignState& state, TerminationFormat format) {
-    Immittance z;
-    toImmittance(state.dialogue.analysisValues[0], state.dialogue.analysisValues[1], format,
-                 state.frequency.frequencyGHz, z);
-    return {z.G, z.B};
-}
-
-// The format in which mode 1, 2 or 3 shows its result: mode 1 enters the load and shows the
-// input, mode 2 the reverse, mode 3 enters and shows the generator.
-TerminationFormat resultFormat(const DesignState& state) {
-    switch (state.dialogue.analysisMode) {
-    case 1: return state.terminations.inputFormat;
-    case 2: return state.terminations.loadFormat;
-    default: return state.dialogue.generatorFormat;
-    }
+    return toAdmittance(state.dialogue.analysisValues[0], state.dialogue.analysisValues[1], format,
+                        state.frequency.frequencyGHz);
 }
 
 void computeTermination(const DesignState& state, AnalysisResult& result) {
@@ -74,8 +64,7 @@ void computeTermination(const DesignState& state, AnalysisResult& result) {
                         loadEndStub, +1);
         break;
     }
-    toTermination(y.G, y.B, resultFormat(state), state.frequency.frequencyGHz, result.first,
-                  result.second);
+    shownAs(y, resultFormat(state), state.frequency.frequencyGHz, result.first, result.second);
 }
 
 // Both ports terminated in 50 Ohm.
@@ -85,19 +74,27 @@ void computeScattering(const DesignState& state, AnalysisResult& result) {
     // Y1: the input with the output port in 50 Ohm, a stub at the load end beside it.
     const Admittance y1 =
         throughLine(state, {referenceAdmittance, 0}, 1, loadEndStub, inputEndStub, +1);
-    toTermination(y1.G, y1.B, 1, f, result.s11dB, result.s11deg);
+    shownAs(y1, 1, f, result.s11dB, result.s11deg);
     const real BL = circuitClass == loadEndStub ? state.dialogue.stubB : 0;
     transmissionS21(y1.G, y1.B, BL, state.transformer.Zo, state.transformer.bo, result.s21dB,
                     result.s21deg);
     // Y2: the output with the input port in 50 Ohm, a stub at the input end beside it.
     const Admittance y2 =
         throughLine(state, {referenceAdmittance, 0}, 1, inputEndStub, loadEndStub, +1);
-    toTermination(y2.G, y2.B, 1, f, result.s22dB, result.s22deg);
+    shownAs(y2, 1, f, result.s22dB, result.s22deg);
 }
+
+}  // namespace
 
 bool showsScattering(int16 analysisMode) { return analysisMode < 1 || analysisMode > 3; }
 
-}  // namespace
+TerminationFormat resultFormat(const DesignState& state) {
+    switch (state.dialogue.analysisMode) {
+    case 1: return state.terminations.inputFormat;
+    case 2: return state.terminations.loadFormat;
+    default: return state.dialogue.generatorFormat;
+    }
+}
 
 AnalysisResult computeAnalysis(const DesignState& state) {
     AnalysisResult result;
@@ -107,34 +104,6 @@ AnalysisResult computeAnalysis(const DesignState& state) {
         computeTermination(state, result);
     }
     return result;
-}
-
-void showAnalysisResult(console::Console& console, DesignState& state) {
-    const AnalysisResult result = computeAnalysis(state);
-    const int16 mode = state.dialogue.analysisMode;
-    if (!showsScattering(mode)) {
-        static const console::Layout resultLine("(1X/1X,A,A9,'=',F6.1,A10,'=',F6.1)");
-        const std::string_view name = mode == 1 ? "Input" : mode == 2 ? "Load" : "Source";
-        const TerminationFormat format = resultFormat(state);
-        console.write(resultLine, {name, state.formatLabels.label(format, 1), result.first,
-                                   state.formatLabels.label(format, 2), result.second});
-        state.dialogue.analysisValues = {result.first, result.second};
-        return;
-    }
-    static const console::Layout heading("(6X,A)");
-    static const console::Layout parameterLine("(A7,'=',F6.2,A13,'=',F6.1)");
-    static const console::Layout textLine("(1X,A)");
-    using std::string_view;
-    console.write(heading, {string_view(" "), string_view("S-Parameters (ref. to 50 Ohm)"),
-                            string_view(" ")});
-    console.write(parameterLine,
-                  {string_view("S11/dB"), result.s11dB, string_view("@S11/deg"), result.s11deg});
-    console.write(parameterLine,
-                  {string_view("S21/dB"), result.s21dB, string_view("@S21/deg"), result.s21deg});
-    console.write(parameterLine,
-                  {string_view("S22/dB"), result.s22dB, string_view("@S22/deg"), result.s22deg});
-    // The transformer is reciprocal.
-    console.write(textLine, {string_view("S12 = S21")});
 }
 
 }  // namespace mivok::model

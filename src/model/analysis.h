@@ -1,8 +1,7 @@
 #pragma once
-// The four analysis computations and their result lines, run on the graphics screen after the
-// analysis dialogue has collected the transformer, the stub susceptance and the termination.
+// The four analysis computations, run after the analysis dialogue has collected the
+// transformer, the stub susceptance and the termination. The dialogue shows their results.
 
-#include "console/console.h"
 #include "model/design_state.h"
 
 namespace mivok::model {
@@ -21,8 +20,11 @@ struct AnalysisResult {
 // in modes 1 to 3. Writes nothing into the state.
 AnalysisResult computeAnalysis(const DesignState& state);
 
-// Computes and writes the result lines through the console; in modes 1 to 3 the two result
-// values are written back into analysisValues.
-void showAnalysisResult(console::Console& console, DesignState& state);
+// True when analysisMode asks for the S-parameters: every value but 1, 2 and 3.
+bool showsScattering(int16 analysisMode);
+
+// The format in which mode 1, 2 or 3 shows its result: mode 1 enters the load and shows the
+// input, mode 2 the reverse, mode 3 enters and shows the generator.
+TerminationFormat resultFormat(const DesignState& state);
 
 }  // namespace mivok::model

@@ -10,11 +10,21 @@
 
 namespace mivok::model {
 
+// The formats and the frequency with which a synthesis's input and load were typed and
+// converted. A later start with other formats leaves them, so that a synthesis continued on the
+// same terminations restates them as they were entered.
+struct EnteredWith {
+    TerminationFormat inputFormat = 0;
+    TerminationFormat loadFormat = 0;
+    real frequencyGHz = 0;
+};
+
 struct TerminationsBlock {
     TerminationFormat inputFormat = 0;  // desired input (synthesis), measured input (analysis 2)
     TerminationFormat loadFormat = 0;   // given load (synthesis, analysis 1)
-    std::array<real, 2> inputValues{};  // as typed, in inputFormat
-    std::array<real, 2> loadValues{};   // as typed, in loadFormat
+    std::array<real, 2> inputValues{};  // as typed, in entered.inputFormat
+    std::array<real, 2> loadValues{};   // as typed, in entered.loadFormat
+    EnteredWith entered;
 };
 
 struct FrequencyBlock {
@@ -38,10 +48,11 @@ struct InputStubSolution {
     real Zo = 0;              // the line impedance the user gave
     real s = 0;               // magnitude of the line's input susceptance at conductance Gi
     real Bi = 0;              // the desired input susceptance the stubs complete
-    real boPlus = 0;          // length of the root with +RL*s (the line shows +s)
-    real boMinus = 0;         // length of the root with -RL*s (the line shows -s)
+    real boPlus = 0;          // length of the root at which the line shows +s
+    real boMinus = 0;         // length of the root at which the line shows -s
     real stubB = 0;           // the signed value shown on the first screen (stub = Bi + stubB)
     real bo = 0;              // the length shown on the first screen
+    real largerStubB = 0;     // the same for the larger-bo screen
 };
 
 struct DialogueVariables {

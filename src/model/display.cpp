@@ -17,19 +17,19 @@ inline constexpr real noReflectionDB = -99;
 // the angle folded into -180..180. pi times 57.29578 is 180 exactly in single precision, so
 // that a reflection at angle pi stays at 180.
 void reflection(real G, real B, real& magnitude, real& degrees) {
-    const ext below = static_cast<ext>(G) - referenceAdmittance;
-    const ext above = static_cast<ext>(G) + referenceAdmittance;
-    magnitude = sqrtR(static_cast<real>((below * below + static_cast<ext>(B) * B) /
-                                        (above * above + static_cast<ext>(B) * B)));
-    const real numeratorAngle = phaseAngle(-B, static_cast<real>(-below));
-    const real denominatorAngle = phaseAngle(B, static_cast<real>(above));
-    degrees = static_cast<real>((static_cast<ext>(numeratorAngle) - denominatorAngle) * degPerRadR);
+    const auto [g, b] = wide(G, B);
+    const ext below = g - referenceAdmittance;
+    const ext above = g + referenceAdmittance;
+    magnitude = sqrtR((below * below + b * b) / (above * above + b * b));
+    const real numeratorAngle = phaseAngle(-B, real(-below));
+    const real denominatorAngle = phaseAngle(B, real(above));
+    degrees = real((wide(numeratorAngle) - denominatorAngle) * degPerRadR);
     // A NaN passes both tests unchanged.
     if (degrees > 180) {
-        degrees = static_cast<real>(static_cast<ext>(degrees) - 360);
+        degrees = real(wide(degrees) - 360);
     }
     if (degrees < -180) {
-        degrees = static_cast<real>(static_cast<ext>(degrees) + 360);
+        degrees = real(wide(degrees) + 360);
     }
     // A reflection without bound (Y = -0.02 S) or one that could not be formed has no angle:
     // showing 0 beside an overflowed magnitude would be a made-up number.
@@ -43,7 +43,8 @@ void reflection(real G, real B, real& magnitude, real& degrees) {
 void toTermination(const real& G, const real& B, const TerminationFormat& format,
                    const real& frequencyGHz, real& p, real& q) {
     const real omega = angularFrequency(frequencyGHz);
-    const real N = static_cast<real>(static_cast<ext>(G) * G + static_cast<ext>(B) * B);
+    const auto [g, b] = wide(G, B);
+    const real N = real(g * g + b * b);
     switch (format) {
     case 1:
     case 2: {
@@ -57,37 +58,70 @@ void toTermination(const real& G, const real& B, const TerminationFormat& format
             p = noReflectionDB;
             q = 0;
         } else {
-            p = static_cast<real>(20 * static_cast<ext>(log10R(magnitude)));
+            p = real(20 * wide(log10R(magnitude)));
             q = degrees;
         }
         break;
     }
     case 3:
         // |Z| = 1/|Y| in Ohm.
-        p = static_cast<real>(1000 / (1000 * static_cast<ext>(sqrtR(N))));
-        q = static_cast<real>(-static_cast<ext>(degPerRadR) * phaseAngle(B, G));
+        p = real(1000 / (1000 * wide(sqrtR(N))));
+        q = real(-wide(degPerRadR) * phaseAngle(B, G));
         break;
     case 4:
-        p = static_cast<real>(1000 * static_cast<ext>(sqrtR(N)));
-        q = static_cast<real>(static_cast<ext>(degPerRadR) * phaseAngle(B, G));
+        p = real(1000 * wide(sqrtR(N)));
+        q = real(wide(degPerRadR) * phaseAngle(B, G));
         break;
     case 5:
-        p = static_cast<real>(static_cast<ext>(G) / N);
-        q = static_cast<real>(-static_cast<ext>(B) / N);
+        p = real(g / N);
+        q = real(-b / N);
         break;
     case 7:
-        p = static_cast<real>(1 / static_cast<ext>(G));
-        q = static_cast<real>(static_cast<ext>(B) / omega * teraR);
+        p = real(1 / g);
+        q = real(b / omega * teraR);
         break;
     case 8:
-        p = static_cast<real>(static_cast<ext>(G) / N);
-        q = static_cast<real>((-static_cast<ext>(B) / N) / omega * gigaR);
+        p = real(g / N);
+        q = real((-b / N) / omega * gigaR);
         break;
     default:  // format 6, and every number outside 1..8
-        p = static_cast<real>(1000 * static_cast<ext>(G));
-        q = static_cast<real>(1000 * static_cast<ext>(B));
+        p = real(1000 * g);
+        q = real(1000 * b);
         break;
     }
+}
+
+void shortToTermination(const TerminationFormat& format, real& p, real& q) {
+    constexpr real notANumber = std::numeric_limits<real>::quiet_NaN();
+    switch (format) {
+    case 1:
+        p = 0;
+        q = 180;
+        break;
+    case 2:
+        p = 1;
+        q = 180;
+        break;
+    case 3:
+    case 5:
+    case 8:
+        p = 0;
+        q = 0;
+        break;
+    case 7:
+        p = 0;
+        q = notANumber;
+        break;
+    default:  // formats 4 and 6, and every number outside 1..8
+        p = notANumber;
+        q = notANumber;
+        break;
+    }
+}
+
+real shownInRange(real value, real excludedEnd, real includedEnd, int decimals) {
+    const ext halfUnit = 0.5L * std::pow(10.0L, -decimals);
+    return std::fabs(wide(value) - excludedEnd) < halfUnit ? includedEnd : value;
 }
 
 real phaseAngle(real y, real x) {
@@ -95,18 +129,17 @@ real phaseAngle(real y, real x) {
         return 0;
     }
     if (x > 0) {
-        return atanR(static_cast<real>(static_cast<ext>(y) / x));
+        return atanR(wide(y) / x);
     }
     if (x < 0) {
-        return static_cast<real>(
-            static_cast<ext>(atanR(static_cast<real>(static_cast<ext>(y) / x))) + piR);
+        return real(wide(atanR(wide(y) / x)) + piR);
     }
     if (x == 0) {
         if (y < 0) {
-            return static_cast<real>(-static_cast<ext>(piR) / 2);
+            return real(-wide(piR) / 2);
         }
         if (y > 0) {
-            return static_cast<real>(static_cast<ext>(piR) / 2);
+            return real(wide(piR) / 2);
         }
         if (y == 0) {
             return 0;
@@ -118,25 +151,24 @@ real phaseAngle(real y, real x) {
 
 void transmissionS21(const real& G1, const real& B1, const real& BL, const real& Zo, const real& bo,
                      real& dB, real& degrees) {
-    const real theta = static_cast<real>(static_cast<ext>(bo) / degPerRadR);
+    const real theta = real(wide(bo) / degPerRadR);
     const real sinTheta = sinR(theta);
     // A + jBn is Ac + Bc/50 of the chain matrix of the line with BL in parallel at its load end.
-    const real A =
-        static_cast<real>(static_cast<ext>(cosR(theta)) - static_cast<ext>(Zo) * BL * sinTheta);
-    const real Bn = static_cast<real>(static_cast<ext>(Zo) / 50 * sinTheta);
-    const real P = static_cast<real>(1 + 50 * static_cast<ext>(G1));
-    const real Q = static_cast<real>(50 * static_cast<ext>(B1));
+    const real A = real(wide(cosR(theta)) - wide(Zo) * BL * sinTheta);
+    const real Bn = real(wide(Zo) / 50 * sinTheta);
+    const real P = real(1 + 50 * wide(G1));
+    const real Q = real(50 * wide(B1));
     // D = (A + jBn)(1 + 50 Y1) = Ac + Bc/50 + 50 Cc + Dc, and S21 = 2/D.
-    const real Dr = static_cast<real>(static_cast<ext>(A) * P - static_cast<ext>(Bn) * Q);
-    const real Di = static_cast<real>(static_cast<ext>(A) * Q + static_cast<ext>(P) * Bn);
-    const real magnitude =
-        sqrtR(static_cast<real>(static_cast<ext>(Dr) * Dr + static_cast<ext>(Di) * Di));
-    dB = static_cast<real>(
-        20 * static_cast<ext>(log10R(static_cast<real>(2 / static_cast<ext>(magnitude)))));
-    degrees = static_cast<real>(-static_cast<ext>(degPerRadR) * phaseAngle(Di, Dr));
+    const auto [a, bn, p, q] = wide(A, Bn, P, Q);
+    const real Dr = real(a * p - bn * q);
+    const real Di = real(a * q + p * bn);
+    const auto [dr, di] = wide(Dr, Di);
+    const real magnitude = sqrtR(dr * dr + di * di);
+    dB = real(20 * wide(log10R(2 / wide(magnitude))));
+    degrees = real(-wide(degPerRadR) * phaseAngle(Di, Dr));
     // The angle of a delay: -360..0.
     if (degrees > 0) {
-        degrees = static_cast<real>(static_cast<ext>(degrees) - 360);
+        degrees = real(wide(degrees) - 360);
     }
 }
 

@@ -12,6 +12,17 @@ namespace mivok::model {
 void toTermination(const real& G, const real& B, const TerminationFormat& format,
                    const real& frequencyGHz, real& p, real& q);
 
+// The two values of `format` for a short circuit, an admittance without bound: S11 = -1
+// (0 dB or magnitude 1, at 180 degrees), Z = 0 (|Z| = 0 at angle 0, R = X = 0, Rs = 0 and
+// Ls = 0, Rp = 0). What has no bound in the format (|Y|, G and B, Cp, and the angle of an
+// unbounded Y) cannot be formed and is not a number.
+void shortToTermination(const TerminationFormat& format, real& p, real& q);
+
+// The value that a fixed-point field with `decimals` decimals shows for an angle or a length of
+// a half-open range: one that would show as the excluded end shows as the included end instead
+// (an S21 angle of -359.99997 as 0, an S11 angle of -179.97 as 180, a length of 179.97 as 0).
+real shownInRange(real value, real excludedEnd, real includedEnd, int decimals);
+
 // The angle of x + jy in radians, from -pi/2 to 3pi/2 (both parts above 1e8: 0).
 real phaseAngle(real y, real x);
 

@@ -19,6 +19,14 @@ struct Immittance {
     real B = 0;
 };
 
+// An admittance G + jB (S) that may be without bound: a short circuit, which the two numbers
+// cannot hold.
+struct Admittance {
+    real G = 0;
+    real B = 0;
+    bool shorted = false;
+};
+
 // Format numbers: 1 S11 dB/deg, 2 S11 magnitude/deg, 3 |Z| Ohm/deg, 4 |Y| mS/deg, 5 R/X Ohm,
 // 6 G/B mS, 7 Rp Ohm/Cp pF, 8 Rs Ohm/Ls nH. S11 is referred to 50 Ohm.
 using TerminationFormat = int16;
@@ -45,5 +53,12 @@ struct FormatLabelTable {
 // NaNs, never a trap.
 void toImmittance(const real& p, const real& q, const TerminationFormat& format,
                   const real& frequencyGHz, Immittance& out);
+
+// The termination (p, q) in `format` as an admittance, also where the quotients of toImmittance
+// cannot form it: a short circuit (R = X = 0, |Z| = 0, Rp = 0) is `shorted`, an open circuit
+// (S11 = 1, |Y| = 0, G = B = 0) is Y = 0. Where toImmittance gives a finite G and B they are
+// taken as they stand.
+Admittance toAdmittance(const real& p, const real& q, const TerminationFormat& format,
+                        const real& frequencyGHz);
 
 }  // namespace mivok::model

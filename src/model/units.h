@@ -15,7 +15,7 @@ inline constexpr real gigaR = 1.0e9f;     // H to nH
 // omega = f 2e9 pi, worked out afresh on each conversion so that a new frequency takes effect
 // with the next one.
 inline real angularFrequency(real frequencyGHz) {
-    return static_cast<real>(static_cast<ext>(frequencyGHz) * gigaTwoR * piR);
+    return real(wide(frequencyGHz) * gigaTwoR * piR);
 }
 
 }  // namespace mivok::model

@@ -9,11 +9,16 @@
 
 namespace mivok::synthesis {
 
+using model::acosR;
+using model::atan2R;
 using model::atanR;
+using model::cosR;
 using model::ext;
 using model::Immittance;
 using model::InputStubSolution;
+using model::sinR;
 using model::sqrtR;
+using model::wide;
 
 namespace {
 
@@ -21,11 +26,35 @@ namespace {
 // load without resistance gives) is no solution, like a value that is not above 0.
 bool positive(real value) { return value > 0 && std::isfinite(value); }
 
-// degPerRad * arctan(argument), the principal value, brought into 0..180.
-real lengthInRange(const real& degPerRad, real argument) {
-    const real length = static_cast<real>(static_cast<ext>(degPerRad) * atanR(argument));
-    return length < 0 ? static_cast<real>(static_cast<ext>(length) + 180) : length;
+// A length in degrees brought into 0..180 (180 excluded: a line of 180 degrees is a line of 0).
+real foldedLength(ext degrees) {
+    ext length = std::fmod(degrees, ext{180});
+    if (length < 0) {
+        length += 180;
+    }
+    const real stored = real(length);
+    return stored >= 180 ? real{0} : stored;
 }
+
+// degPerRad * arctan(argument), the principal value, brought into 0..180.
+real lengthInRange(const real& degPerRad, ext argument) {
+    return foldedLength(wide(degPerRad) * atanR(argument));
+}
+
+// Values formed from single-precision terms agree within rounding when they differ by less
+// than this part of the size of their terms: some sixteen units in the last place of a real.
+constexpr ext roundingTolerance = 1.0e-6L;
+
+bool withinRounding(ext difference, ext scale) {
+    return std::fabs(difference) <= roundingTolerance * scale;
+}
+
+// A load without resistance, or one whose resistance is rounding noise beside its reactance
+// (a termination typed at +-90 degrees): no lossless line or stub turns it into a resistance.
+bool lossless(const Immittance& z) { return withinRounding(z.R, std::sqrt(wide(z.M))); }
+
+// 100 kOhm records that no line is needed: the stub alone makes the match.
+constexpr real noLineZo = 100000;
 
 // What every solver works on: the dialogue variables, the line, the input and the load.
 struct Circuit {
@@ -59,10 +88,26 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
 
     // The load end sees GL + jB; N and D are the numerator and denominator of Zo^2 of the line
     // that carries 1/(GL + jB) into Zi, the rule of circuit 10.
-    const real N = static_cast<real>(static_cast<ext>(load.G) * in.M - in.R);
-    if (N == 0) {
-        return noSolution;
+    // The terms of the search, widened once; plain values, since the trial lambda below
+    // captures them.
+    const ext GL = load.G;
+    const ext Ri = in.R;
+    const ext Xi = in.X;
+    const ext Mi = in.M;
+    const ext exactN = GL * Mi - Ri;
+    if (withinRounding(exactN, std::fabs(GL * Mi) + std::fabs(Ri))) {
+        // N is 0 when GL = Gi: the stub alone turns the load into the input, and no line can be
+        // shorter. The trials would only divide the noise of the rounded terms.
+        if (!(t.bo > 0) || !std::isfinite(in.B) || !std::isfinite(load.B)) {
+            return noSolution;
+        }
+        t.Zo = noLineZo;
+        t.bo = 0;
+        d.stubB = real(wide(in.B) - load.B);
+        d.solutionCount = 1;
+        return {d.stubB, 1, true};
     }
+    const real N = real(exactN);
     real B = firstTrialMagnitude;
     real bestBo = t.bo;  // the length to beat: what the state held when the search began
     real bestB = 0;
@@ -75,12 +120,12 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
                 B = -B;
             }
             const TrialOutcome outcome = [&] {
-                const real D = static_cast<real>(
-                    (static_cast<ext>(load.G) * load.G + static_cast<ext>(B) * B) * in.R - load.G);
+                const ext b = B;
+                const real D = real((GL * GL + b * b) * Ri - GL);
                 if (D == 0) {
                     return TrialOutcome::zeroDenominator;
                 }
-                const real T = static_cast<real>(N / static_cast<ext>(D));
+                const real T = real(N / wide(D));
                 if (!positive(T)) {
                     return TrialOutcome::noPositiveSquare;
                 }
@@ -88,16 +133,15 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
                 if (d.Zomin > t.Zo || !(t.Zo <= d.Zomax)) {
                     return TrialOutcome::outsideLimits;
                 }
-                const real E =
-                    static_cast<real>(static_cast<ext>(load.G) * in.X - static_cast<ext>(B) * in.R);
+                const real E = real(GL * Xi - b * Ri);
                 if (E == 0) {
                     t.bo = 90;
                 } else {
-                    const real tangent = static_cast<real>(static_cast<ext>(D) / E * t.Zo);
+                    const real tangent = real(wide(D) / E * t.Zo);
                     if (tangent < 0) {
                         return TrialOutcome::negativeLength;
                     }
-                    t.bo = static_cast<real>(static_cast<ext>(t.degPerRad) * atanR(tangent));
+                    t.bo = real(wide(t.degPerRad) * atanR(tangent));
                 }
                 if (!(t.bo < bestBo)) {
                     return TrialOutcome::notShorter;
@@ -110,7 +154,7 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
             if (trials != nullptr) {
                 trials->push_back({number, B, outcome, t.Zo, t.bo});
             }
-            B = static_cast<real>(static_cast<ext>(trialGrowth) * B);
+            B = real(wide(trialGrowth) * B);
         }
     }
     if (d.solutionCount == 0) {
@@ -118,11 +162,10 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
         return noSolution;
     }
     t.bo = bestBo;
-    t.Zo = sqrtR(static_cast<real>(
-        N /
-        ((static_cast<ext>(load.G) * load.G + static_cast<ext>(bestB) * bestB) * in.R - load.G)));
+    const ext best = bestB;
+    t.Zo = sqrtR(N / ((GL * GL + best * best) * Ri - GL));
     // The stub adds to the load's own susceptance what makes the best trial's B.
-    d.stubB = static_cast<real>(static_cast<ext>(bestB) - load.B);
+    d.stubB = real(wide(bestB) - load.B);
     return {d.stubB, 1, true};
 }
 
@@ -130,53 +173,83 @@ StubScreen sweep(DesignState& state, std::vector<ShortestLineTrial>* trials) {
 
 void solveCascadeLine(DesignState& state) {
     const auto [d, t, in, load] = beginCircuit(state, 10);
+    if (!std::isfinite(in.M) || !std::isfinite(load.M)) {
+        return;
+    }
+    // Input and load equal, or conjugate, within rounding (they may have been typed in different
+    // formats): the line of Zo = |ZL| of length 0 or of a quarter wave. The general rule below is
+    // 0/0 there.
+    const auto [Ri, Xi, Mi, RL, XL, ML] = wide(in.R, in.X, in.M, load.R, load.X, load.M);
+    const ext size = std::sqrt(Mi) + std::sqrt(ML);
+    if (withinRounding(Ri - RL, size)) {
+        const bool equal = withinRounding(Xi - XL, size);
+        const bool conjugate = withinRounding(Xi + XL, size);
+        if (equal || conjugate) {
+            d.solutionCount = 1;
+            t.Zo = sqrtR(load.M);
+            t.bo = equal ? real{0} : real{90};
+            return;
+        }
+    }
     if (in.R == load.R) {
         return;
     }
     // Zo^2 of the line that carries the load into the input.
-    const real T =
-        static_cast<real>((static_cast<ext>(load.R) * in.M - static_cast<ext>(in.R) * load.M) /
-                          (static_cast<ext>(in.R) - load.R));
+    const real T = real((RL * Mi - Ri * ML) / (Ri - RL));
     if (!positive(T)) {
         return;
     }
     d.solutionCount = 1;
     t.Zo = sqrtR(T);
     // Both products are exact in long double, so the sum is 0 only when they cancel exactly.
-    const ext denominator = static_cast<ext>(in.R) * load.X + static_cast<ext>(load.R) * in.X;
+    const ext denominator = Ri * XL + RL * Xi;
     if ((in.X == 0 && load.X == 0) || denominator == 0) {
         // The quarter-wave line between two resistances; and where the denominator cancels while
         // a reactance is not 0, the tangent of the length grows without bound, so the matching
         // line is the quarter-wave line too, the limit of the rule below.
         t.bo = 90;
     } else {
-        t.bo = lengthInRange(
-            t.degPerRad, static_cast<real>((static_cast<ext>(in.R) - load.R) / denominator * t.Zo));
+        t.bo = lengthInRange(t.degPerRad, (Ri - RL) / denominator * t.Zo);
     }
 }
 
 StubScreen solveLoadStub(DesignState& state) {
-    const auto [d, t, in, load] = beginCircuit(state, 21);
+    // Plain references: the lambdas below capture them, which clang 14 does not allow for
+    // structured bindings.
+    const Circuit circuit = beginCircuit(state, 21);
+    auto& d = circuit.d;
+    auto& t = circuit.t;
+    const auto& in = circuit.in;
+    const auto& load = circuit.load;
     const StubScreen screen{-load.B, 1, true};
-    // A load whose admittance could not be formed (0 + j0) has no susceptance to tune out.
-    if (!std::isfinite(load.B)) {
+    // A load whose admittance could not be formed (0 + j0) has no susceptance to tune out; a
+    // lossless load stays lossless behind the stub and the line.
+    if (!std::isfinite(load.B) || !std::isfinite(in.G) || !std::isfinite(in.B) || lossless(load)) {
         return screen;
     }
-    // The load with its susceptance tuned out: the parallel resistance, 1 MOhm standing for a
-    // load without resistance.
-    const real Rp = load.R == 0 ? real{1000000} : static_cast<real>(1 / static_cast<ext>(load.G));
-    if (Rp == in.R) {
-        if (in.X != 0) {
-            return screen;
+    // The load with its susceptance tuned out: the parallel resistance.
+    const real Rp = real(1 / wide(load.G));
+    const auto [Ri, Mi, rp] = wide(in.R, in.M, Rp);
+    const auto stubAlone = [&] {
+        if (!withinRounding(in.X, std::sqrt(wide(in.M)))) {
+            return screen;  // no line turns the resistance Rp into Ri + jXi
         }
-        // The stub alone makes the match; 100 kOhm records that no line is needed.
-        t.Zo = 100000;
+        t.Zo = noLineZo;
         t.bo = 0;
         d.solutionCount = 1;
         return screen;
+    };
+    if (Rp == in.R || withinRounding(rp - Ri, rp + Ri)) {
+        return stubAlone();
     }
-    const real T = static_cast<real>((static_cast<ext>(in.M) - static_cast<ext>(in.R) * Rp) /
-                                     (static_cast<ext>(in.R) / Rp - 1));
+    // Zo^2 = (Mi - Ri Rp) / (Ri/Rp - 1). Its numerator is 0 when GL = Gi: then the noise of the
+    // rounded terms is all it holds, and the line it gives can be neither built nor rebuilt
+    // from the screen. Only the stub can match there, and only an input without reactance.
+    const ext numerator = Mi - Ri * rp;
+    if (withinRounding(numerator, Mi + std::fabs(Ri * rp))) {
+        return stubAlone();
+    }
+    const real T = real(numerator / (Ri / rp - 1));
     if (!positive(T)) {
         return screen;
     }
@@ -184,8 +257,7 @@ StubScreen solveLoadStub(DesignState& state) {
     if (in.X == 0) {
         t.bo = 90;  // a quarter-wave line, Zo = sqrt(Ri * Rp)
     } else {
-        t.bo = lengthInRange(t.degPerRad,
-                             static_cast<real>((static_cast<ext>(in.R) - Rp) / Rp * t.Zo / in.X));
+        t.bo = lengthInRange(t.degPerRad, (Ri - rp) / rp * t.Zo / in.X);
     }
     d.solutionCount = 1;
     return screen;
@@ -201,6 +273,22 @@ void applyZoLimitDefaults(DesignState& state) {
     }
 }
 
+StubLengths stubLengths(const real& B, const real& Zs, const real& degPerRad) {
+    // A shorted stub of admittance 1/Zs shows -(1/Zs)/tan(bs). For Zs = 0 the quotient is
+    // infinite and the arc tangent +-90, which the range makes 90: the limit as Zs goes to 0.
+    // An open stub shows tan(bs)/Zs, so Zs = 0 gives the length 0.
+    StubLengths lengths;
+    const auto [degrees, zs] = wide(degPerRad, Zs);
+    lengths.shorted = B == 0 ? real{90} : real(degrees * atanR(-(1 / zs) / B));
+    lengths.open = real(degrees * atanR(zs * B));
+    for (real* length : {&lengths.shorted, &lengths.open}) {
+        if (*length < 0) {
+            *length = real(wide(*length) + 180);
+        }
+    }
+    return lengths;
+}
+
 StubScreen searchShortestLine(DesignState& state) { return sweep(state, nullptr); }
 
 StubScreen searchShortestLine(DesignState& state, std::vector<ShortestLineTrial>& trials) {
@@ -209,48 +297,92 @@ StubScreen searchShortestLine(DesignState& state, std::vector<ShortestLineTrial>
 }
 
 StubScreen solveInputStub(DesignState& state) {
-    const auto [d, t, in, load] = beginCircuit(state, 31);
+    // Plain references: the lambdas below capture them, which clang 14 does not allow for
+    // structured bindings.
+    const Circuit circuit = beginCircuit(state, 31);
+    auto& d = circuit.d;
+    auto& t = circuit.t;
+    const auto& in = circuit.in;
+    const auto& load = circuit.load;
     const real Zo = t.Zo;
-
-    // s^2: the susceptance the line shows at its input once its conductance is Gi. A load
-    // without resistance or Zo = 0 divides by zero; such a Q is no solution.
-    const real Q = static_cast<real>((static_cast<ext>(in.G) * load.M / load.R - 1) / Zo / Zo +
-                                     (1 / static_cast<ext>(load.R) - in.G) * in.G);
-    if (!(Q >= 0 && std::isfinite(Q))) {
+    const auto noSolution = [&] {
         // The second screen still sets bo to the larger of the lengths the state holds.
-        d.circuit31 = InputStubSolution{0, Zo, 0, in.B, d.boPlus, d.boMinus, d.stubB, t.bo};
-        return {static_cast<real>(static_cast<ext>(in.B) + d.stubB), 1, false};
+        d.circuit31 =
+            InputStubSolution{0, Zo, 0, in.B, d.boPlus, d.boMinus, d.stubB, t.bo, -d.stubB};
+        return StubScreen{real(wide(in.B) + d.stubB), 1, false};
+    };
+    // A load without resistance (or a negative one), Zo = 0, or a termination that could not be
+    // formed: no length brings the conductance to Gi.
+    if (!(load.R > 0) || lossless(load) || !std::isfinite(load.M) || !std::isfinite(in.G) ||
+        !std::isfinite(in.B) || Zo == 0 || !std::isfinite(Zo)) {
+        return noSolution();
     }
-    const real s = sqrtR(Q);
-    d.stubB = s;
-    const real D = static_cast<real>(static_cast<ext>(load.R) / Zo - static_cast<ext>(Zo) * in.G);
-    if (D == 0) {
-        // RL / Zo^2 = Gi: the quarter-wave line, whose input admittance ZL / Zo^2 has the
-        // conductance Gi and the susceptance XL * Gi / RL, is the one length. The stub takes
-        // that susceptance away and supplies Bi.
-        t.bo = 90;
-        d.boPlus = 90;
-        d.boMinus = 90;
-        d.stubB = static_cast<real>(-(static_cast<ext>(load.X) * in.G / load.R));
-        d.solutionCount = 1;
-    } else {
-        const real N1 =
-            static_cast<real>(static_cast<ext>(load.R) * s + static_cast<ext>(in.G) * load.X);
-        d.boPlus = lengthInRange(t.degPerRad, static_cast<real>(N1 / static_cast<ext>(D)));
-        d.boMinus = lengthInRange(t.degPerRad, static_cast<real>((-static_cast<ext>(load.R) * s +
-                                                                  static_cast<ext>(in.G) * load.X) /
-                                                                 D));
-        t.bo = std::min(d.boPlus, d.boMinus);
-        // At boPlus the line shows +s, so its stub is Bi - s; equal lengths take this root.
-        if (t.bo == d.boPlus) {
-            d.stubB = -s;
+    // With phi = 2 bo, "the real part of the line's input admittance is Gi" reads
+    // A cos(phi) + B sin(phi) = C. The form divides by nothing that can vanish: a quarter-wave
+    // root and a double root (the tangent, C = +-sqrt(A^2 + B^2)) need no case of their own.
+    const ext Gi = in.G;
+    const ext RL = load.R;
+    const ext XL = load.X;
+    const ext ML = load.M;
+    const ext Zo2 = wide(Zo) * Zo;
+    const ext A = Gi * (ML - Zo2);
+    const ext B = 2 * Gi * XL * Zo;
+    const ext C = 2 * RL - Gi * (ML + Zo2);
+    const ext scale = std::fabs(Gi) * (ML + Zo2) + 2 * RL;
+    const ext amplitude = std::sqrt(A * A + B * B);
+    // The line's input susceptance at the length bo as stored.
+    const auto lineSusceptance = [&](real bo) {
+        const real phi = real(2 * wide(bo) / t.degPerRad);
+        const ext cosPhi = cosR(phi);
+        const ext sinPhi = sinR(phi);
+        const ext P = (ML + Zo2) + (ML - Zo2) * cosPhi + 2 * XL * Zo * sinPhi;
+        return real(((ML - Zo2) * sinPhi - 2 * Zo * XL * cosPhi) / (Zo * P));
+    };
+    if (withinRounding(amplitude, scale)) {
+        // The load is Zo itself: every length shows the conductance GL. Gi = GL is matched by
+        // the stub alone; any other Gi by no length.
+        if (!withinRounding(C, scale)) {
+            return noSolution();
         }
-        d.solutionCount = 2;
+        t.bo = 0;
+        d.boPlus = 0;
+        d.boMinus = 0;
+        d.stubB = -lineSusceptance(0);
+        d.solutionCount = 1;
+        d.circuit31 = InputStubSolution{1, Zo, 0, in.B, 0, 0, d.stubB, 0, d.stubB};
+        return {real(wide(in.B) + d.stubB), 2, true};
     }
+    const ext beyond = std::fabs(C) - amplitude;
+    if (beyond > roundingTolerance * scale) {
+        return noSolution();
+    }
+    // Within rounding of the tangent the two roots are one double root: both screens show it.
+    const bool doubleRoot = withinRounding(beyond, scale);
+    const real cosine = doubleRoot ? (C < 0 ? real{-1} : real{1}) : real(C / amplitude);
+    const ext center = atan2R(B, A);
+    const ext spread = acosR(cosine);
+    const auto lengthOf = [&](ext phi) { return foldedLength(phi / 2 * t.degPerRad); };
+    real first = lengthOf(center + spread);
+    real second = doubleRoot ? first : lengthOf(center - spread);
+    real firstB = lineSusceptance(first);
+    real secondB = lineSusceptance(second);
+    // boPlus is the root at which the line shows +s, its stub Bi - s.
+    if (secondB > firstB) {
+        std::swap(first, second);
+        std::swap(firstB, secondB);
+    }
+    d.boPlus = first;
+    d.boMinus = second;
+    const real s = real((wide(firstB) - secondB) / 2);
+    t.bo = std::min(d.boPlus, d.boMinus);
+    // Equal lengths take the root of boPlus.
+    const bool plusFirst = t.bo == d.boPlus;
+    d.stubB = -(plusFirst ? firstB : secondB);
+    const real largerStubB = -(plusFirst ? secondB : firstB);
+    d.solutionCount = 2;
     d.circuit31 =
-        InputStubSolution{d.solutionCount, Zo, s, in.B, d.boPlus, d.boMinus, d.stubB, t.bo};
-    return {static_cast<real>(static_cast<ext>(in.B) + d.stubB),
-            static_cast<int16>(d.solutionCount + 1), true};
+        InputStubSolution{2, Zo, s, in.B, d.boPlus, d.boMinus, d.stubB, t.bo, largerStubB};
+    return {real(wide(in.B) + d.stubB), 3, true};
 }
 
 StubScreen showLargerBoSolution(DesignState& state) {
@@ -264,10 +396,9 @@ StubScreen showLargerBoSolution(DesignState& state) {
     d.boMinus = kept.boMinus;
     t.Zo = kept.Zo;
     t.bo = std::max(kept.boPlus, kept.boMinus);
-    // The other root: its stub has the other sign of s. A unique solution has no other root and
-    // is shown again as it stands.
-    d.stubB = kept.solutionCount == 1 ? kept.stubB : -kept.stubB;
-    return {static_cast<real>(static_cast<ext>(kept.Bi) + d.stubB), 4, true};
+    // The other root's stub. A unique solution has no other root and is shown again as it stands.
+    d.stubB = kept.largerStubB;
+    return {real(wide(kept.Bi) + d.stubB), 4, true};
 }
 
 }  // namespace mivok::synthesis

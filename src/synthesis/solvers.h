@@ -2,9 +2,9 @@
 // The four synthesis solvers. Each works on the converted terminations of the state
 // (inputImmittance: Ri, Xi, Mi, Gi, Bi; loadImmittance: RL, XL, ML, GL, BL), sets synthCircuit
 // and solutionCount, and leaves its solution in Zo and bo for the result screen and a later
-// analysis. The prompts that come before them belong to the dialogue.
+// analysis. The prompts that come before them, and the screens after them, belong to the
+// dialogue.
 
-#include <string_view>
 #include <vector>
 
 #include "model/design_state.h"
@@ -22,11 +22,14 @@ struct StubScreen {
     bool withDescription = true;  // false: the first screen of circuit 31 without a solution
 };
 
-inline constexpr std::string_view loadStubDescription = "Load susceptance tuned out by stub";
-inline constexpr std::string_view shortestLineDescription = "Line length bo minimized by stub";
-inline constexpr std::string_view inputStubDescription = "Line bo transforms real load comp. -> G1";
-inline constexpr int16 loadEndStubX = 130;
-inline constexpr int16 inputEndStubX = 50;
+// The lengths (degrees, 0..180) of a shorted and of an open stub of impedance Zs that provide
+// the susceptance B. B = 0 gives the shorted stub 90; Zs = 0 gives it 90 too (the limit as Zs
+// goes to 0) and the open stub 0.
+struct StubLengths {
+    real shorted = 0;
+    real open = 0;
+};
+StubLengths stubLengths(const real& B, const real& Zs, const real& degPerRad);
 
 // Circuit 10: one cascade line from the load to the input.
 void solveCascadeLine(DesignState& state);

@@ -11,6 +11,7 @@ void setResistiveTerminations(model::DesignState& state, float Ri, float Xi, flo
     t.inputValues = {Ri, Xi};
     t.loadValues = {RL, XL};
     state.frequency.frequencyGHz = 1;
+    t.entered = {t.inputFormat, t.loadFormat, state.frequency.frequencyGHz};
     model::toImmittance(t.inputValues[0], t.inputValues[1], t.inputFormat,
                         state.frequency.frequencyGHz, state.dialogue.inputImmittance);
     model::toImmittance(t.loadValues[0], t.loadValues[1], t.loadFormat,

@@ -17,8 +17,9 @@ namespace mivok::testing {
 
 using dialogue::Station;
 
-// The teletype stream of DESIGN.md: the records' characters, "\n" for every line advance, and
-// after each read the echoed answer and "\n". It also keeps the Screen at every wait.
+// The teletype stream that the program writes behind a pipe: the records' characters, "\n" for
+// every line advance, and after each read the echoed answer and "\n". It also keeps the Screen
+// at every wait.
 class Recorder : public console::ConsoleListener {
 public:
     explicit Recorder(const video::Screen& screen) : screen_(screen) {}

@@ -61,6 +61,7 @@ TEST(ResultFrame, HeaderShowsTheTerminationsAsTyped) {
         t.inputValues = {c.input[0], c.input[1]};
         t.loadValues = {c.load[0], c.load[1]};
         r.state.frequency.frequencyGHz = c.frequency;
+        t.entered = {c.inputFormat, c.loadFormat, c.frequency};
         r.screen.setCursor(10, 3);  // the mode switch must put the header at the top left
         showResultHeader(r.console, r.screen, r.state, c.circuit);
         EXPECT_TRUE(r.screen.graphics());

@@ -355,6 +355,42 @@ TEST(WholeRuns, StartFreshWithOtherFormatsAndFrequency) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
+// After "start fresh" with other formats and another frequency, a synthesis continued from the
+// analysis menu works on the terminations entered before, and its header restates them with the
+// formats and the frequency they were typed and converted with.
+TEST(WholeRuns, ContinuedSynthesisRestatesTheTerminationsAsEntered) {
+    const Outcome run = runProgram({
+        "5,5", "1", "", "50,0", "20,30",  // R and X at 1 GHz: circuit 10
+        "", "4",                          // RET at the foot message, then start fresh
+        "3,3", "2", "1",                  // |Z| and angle at 2 GHz, analysis
+        "10", "4", "50,90", "",           // a line's S-parameters, RET at the pause
+        "3", "50",                        // continue synthesis: circuit 21, Zs = 50
+        "", "5",                          // RET at the foot message, then quit
+    });
+    const std::string circuit21 =
+        "     or quit (7) ? = 3\n"
+        "Preferred stub char. impedance [Ohm]= 50\n"
+        "Input R/Ohm   =  50.0   X/Ohm   =    .0\n"
+        "Load  R/Ohm   =  20.0   X/Ohm   =  30.0\n"
+        "\n"
+        "     Circuit 21         f= 1.000 GHz\n"
+        " \n"
+        "Load susceptance tuned out by stub\n"
+        // Rp = 1300/20 = 65 Ohm into 50 Ohm: Zo = sqrt(3250), a quarter wave; the stub takes
+        // 30/1300 S away.
+        "                         Zo= 57.0 Ohm\n"
+        "                         bo= 90.0 deg\n"
+        "                         Zs= 50.0 Ohm\n"
+        "                         bs=139.1 deg\n"
+        "                         Zo= 57.0 Ohm\n"
+        "                         bo= 90.0 deg\n"
+        "                         Zs= 50.0 Ohm\n"
+        "                         bs= 49.1 deg\n";
+    EXPECT_NE(run.output.find(circuit21), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - stopLine.size()), stopLine);
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
 TEST(WholeRuns, BadAnswerWithoutResumePointEndsWithTheReport) {
     const Outcome run = runProgram({"5,5", "1", "", "50,0", "100,0", "RET"});
     const std::string tail =

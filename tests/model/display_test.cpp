@@ -136,6 +136,56 @@ TEST(ToTermination, NanAdmittanceGivesNanInEveryFormat) {
     }
 }
 
+// A short circuit in each format: finite where Z = 0 or S11 = -1 is, not a number where the
+// format's value has no bound.
+TEST(ShortToTermination, EachFormat) {
+    struct Case {
+        int line;
+        TerminationFormat format;
+        const char *p, *q;
+    };
+    const Case cases[] = {
+        {__LINE__, 1, "0.000", "180.000"}, {__LINE__, 2, "1.000", "180.000"},
+        {__LINE__, 3, "0.000", "0.000"},   {__LINE__, 4, "nan", "nan"},
+        {__LINE__, 5, "0.000", "0.000"},   {__LINE__, 6, "nan", "nan"},
+        {__LINE__, 7, "0.000", "nan"},     {__LINE__, 8, "0.000", "0.000"},
+        {__LINE__, 0, "nan", "nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        real p = 7;
+        real q = 7;
+        shortToTermination(c.format, p, q);
+        const auto text = [](real v) { return std::isnan(v) ? std::string("nan") : shown(v, 3); };
+        EXPECT_EQ(text(p), c.p);
+        EXPECT_EQ(text(q), c.q);
+    }
+}
+
+// A value that would show as the excluded end of its range shows as the other end; everything
+// else as it is.
+TEST(ShownInRange, ExcludedEndShowsAsTheOther) {
+    struct Case {
+        int line;
+        real value, excluded, included;
+        int decimals;
+        real shown;
+    };
+    const Case cases[] = {
+        {__LINE__, -359.99997f, -360, 0, 1, 0},  // S21
+        {__LINE__, -360, -360, 0, 1, 0},         {__LINE__, -359.94f, -360, 0, 1, -359.94f},
+        {__LINE__, -179.97f, -180, 180, 1, 180},  // S11 and formats 1, 2
+        {__LINE__, -180, -180, 180, 1, 180},     {__LINE__, -179.96f, -180, 180, 2, -179.96f},
+        {__LINE__, 179.97f, 180, 0, 1, 0},  // line and stub lengths
+        {__LINE__, 179.9999997f, 180, 0, 1, 0},  {__LINE__, 179.94f, 180, 0, 1, 179.94f},
+        {__LINE__, 90, 180, 0, 1, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(shownInRange(c.value, c.excluded, c.included, c.decimals), c.shown);
+    }
+}
+
 TEST(PhaseAngle, Quadrants) {
     struct Case {
         int line;

@@ -139,5 +139,46 @@ TEST(ToImmittance, ZeroDenominatorsGiveNoFiniteWrongAdmittance) {
     }
 }
 
+// The same terminations as an admittance: each of them is an open or a short circuit, and
+// toAdmittance says which; a finite conversion is taken as it stands.
+TEST(ToAdmittance, OpensAndShortsThatTheQuotientsCannotForm) {
+    enum Kind { open, shorted, finite, unformed };
+    struct Case {
+        int line;
+        TerminationFormat format;
+        real p, q;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {__LINE__, 1, 0, 0, open},       {__LINE__, 2, 1, 0, open},
+        {__LINE__, 4, 0, 30, open},      {__LINE__, 6, 0, 0, open},
+        {__LINE__, 7, 0, 3, shorted},    {__LINE__, 5, 0, 0, shorted},
+        {__LINE__, 3, 0, 45, shorted},   {__LINE__, 8, 0, 0, shorted},
+        {__LINE__, 9, 0, 0, shorted},    {__LINE__, 5, 1e-30f, 0, shorted},  // R^2 underflows
+        {__LINE__, 5, 30, 40, finite},   {__LINE__, 2, 1, 180, finite},      // S11 = -1: large
+        {__LINE__, 1, 800, 0, unformed},  // a magnitude too large to be held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Admittance y = toAdmittance(c.p, c.q, c.format, 1);
+        EXPECT_EQ(y.shorted, c.kind == shorted);
+        switch (c.kind) {
+        case open:
+            EXPECT_EQ(y.G, 0.0f);
+            EXPECT_EQ(y.B, 0.0f);
+            break;
+        case finite: {
+            Immittance z;
+            toImmittance(c.p, c.q, c.format, 1, z);
+            EXPECT_EQ(y.G, z.G);
+            EXPECT_EQ(y.B, z.B);
+            break;
+        }
+        case unformed: EXPECT_TRUE(std::isnan(y.G) && std::isnan(y.B)); break;
+        case shorted: break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mivok::model

@@ -118,6 +118,42 @@ TEST(TransformLine, ZeroDenominators) {
     }
 }
 
+// A short circuit passes through the line as its limit j Zo tan(bo): a short again at 0 and
+// 180 degrees, an open at 90. A finite admittance that the line turns into a short (the open at
+// a quarter wave) becomes one.
+TEST(CarryThroughLine, ShortsAndOpensAsTheirLimits) {
+    struct Case {
+        int line;
+        Admittance y;
+        int16 direction;
+        real bo;
+        bool shorted;
+        const char *GmS, *BmS;  // when not shorted
+    };
+    const Admittance shortCircuit{0, 0, true};
+    const Admittance open{0, 0, false};
+    const Case cases[] = {
+        {__LINE__, shortCircuit, 1, 45, false, "0.0000", "-20.0000"},  // j50 Ohm
+        {__LINE__, shortCircuit, -1, 45, false, "0.0000", "20.0000"},  // undone: -j50 Ohm
+        {__LINE__, shortCircuit, 1, 0, true, nullptr, nullptr},
+        {__LINE__, shortCircuit, 1, 180, true, nullptr, nullptr},
+        {__LINE__, shortCircuit, 1, -180, true, nullptr, nullptr},
+        {__LINE__, shortCircuit, 1, 90, false, "0.0000", "0.0000"},
+        {__LINE__, open, 1, 90, true, nullptr, nullptr},
+        {__LINE__, open, 1, 45, false, "0.0000", "20.0000"},  // -j50 Ohm
+        {__LINE__, {0.01f, 0, false}, 1, 45, false, "16.0000", "12.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Admittance out = carryThroughLine(c.y, c.direction, 50, c.bo);
+        EXPECT_EQ(out.shorted, c.shorted);
+        if (!c.shorted) {
+            EXPECT_EQ(milli(out.G), c.GmS);
+            EXPECT_EQ(milli(out.B), c.BmS);
+        }
+    }
+}
+
 TEST(StubSusceptance, OpenAndShorted) {
     struct Case {
         int line;

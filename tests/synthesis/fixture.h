@@ -28,6 +28,22 @@ inline model::DesignState stateWith(real Ri, real Xi, real RL, real XL) {
     return state;
 }
 
+// A termination as typed: two values in a format.
+struct Typed {
+    model::TerminationFormat format;
+    real p, q;
+};
+
+// A state after the termination entry with the input and the load typed in any formats.
+inline model::DesignState stateTyped(const Typed& input, const Typed& load) {
+    model::DesignState state;
+    const real frequencyGHz = 1;
+    model::toImmittance(input.p, input.q, input.format, frequencyGHz,
+                        state.dialogue.inputImmittance);
+    model::toImmittance(load.p, load.q, load.format, frequencyGHz, state.dialogue.loadImmittance);
+    return state;
+}
+
 // The exact value of the stored real rounded to as many decimals as `stated` has, without a
 // sign when that rounds to zero.
 inline std::string roundedLike(real value, std::string_view stated) {

@@ -14,7 +14,9 @@ namespace {
 
 using testing::agrees;
 using testing::carriesLoadIntoInput;
+using testing::stateTyped;
 using testing::stateWith;
+using testing::Typed;
 
 constexpr real nan = std::numeric_limits<real>::quiet_NaN();
 
@@ -58,9 +60,9 @@ TEST(SolveCascadeLine, Examples) {
         // The denominator Ri*XL + RL*Xi cancels with reactive terminations (T = 10000): the
         // matching line is the quarter-wave line.
         {__LINE__, 100, 100, 50, -50, "100.0000", "90.0000"},
-        // Equal resistances, tested before anything else.
+        // Equal resistances and neither equal nor conjugate reactances.
         {__LINE__, 50, 0, 50, 30, nullptr, nullptr},
-        {__LINE__, 30, 40, 30, -40, nullptr, nullptr},
+        {__LINE__, 30, 40, 30, 10, nullptr, nullptr},
         // T = 0.
         {__LINE__, 50, 50, 100, 0, nullptr, nullptr},
     };
@@ -103,8 +105,8 @@ TEST(SolveLoadStub, Examples) {
         {__LINE__, 25, -10, 75, 30, "45.1074", "72.7198", "0.0045977"},
         // The stub alone matches: no line (100 kOhm recorded, too wide for the screen).
         {__LINE__, 100, 0, 100, 0, "100000.0000", "0.0000", "0.0000000"},
-        // A load without resistance stands for 1 MOhm in parallel.
-        {__LINE__, 50, 0, 0, 50, "7071.07", "90.0000", "0.0200000"},
+        // A lossless load stays lossless behind a lossless stub and line.
+        {__LINE__, 50, 0, 0, 50, nullptr, nullptr, "0.0200000"},
         // Rp = Ri with a reactive input.
         {__LINE__, 100, 20, 100, 0, nullptr, nullptr, "0.0000000"},
         // T = -2200.
@@ -119,8 +121,7 @@ TEST(SolveLoadStub, Examples) {
         EXPECT_TRUE(screen.withDescription);
         EXPECT_TRUE(agrees(screen.stubSusceptance, c.stub));
         expectLine(state, c.Zo, c.bo);
-        // 1 MOhm only stands for a load without resistance.
-        if (c.Zo != nullptr && c.RL != 0) {
+        if (c.Zo != nullptr) {
             EXPECT_TRUE(carriesLoadIntoInput(state, screen.stubSusceptance, 0));
         }
     }
@@ -273,8 +274,8 @@ TEST(SearchShortestLine, NoSolution) {
         {__LINE__, 50, 0, 100, 0, 90, 150, 15},
         // A starting length of 0 cannot be beaten.
         {__LINE__, 50, 0, 100, 0, 0, 15, 150},
-        // N = GL*Mi - Ri = 0.
-        {__LINE__, 50, 0, 50, 0, 90, 15, 150},
+        // N = GL*Mi - Ri = 0: the stub alone would match, but nothing beats a start of 0.
+        {__LINE__, 50, 0, 50, 0, 0, 15, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -385,11 +386,12 @@ TEST(SolveInputStub, TwoSolutionsOnTwoScreens) {
 TEST(SolveInputStub, StubSignFollowsTheRoot) {
     model::DesignState state = stateForInputStub(50, 0, 100, 0, 50);
     solveInputStub(state);
-    const real s = state.dialogue.circuit31.s;
-    EXPECT_TRUE(agrees(s, "0.0141421"));
-    EXPECT_EQ(state.dialogue.stubB, -s);
+    EXPECT_TRUE(agrees(state.dialogue.circuit31.s, "0.0141421"));
+    EXPECT_EQ(state.transformer.bo, state.dialogue.boPlus);
+    EXPECT_TRUE(agrees(state.dialogue.stubB, "-0.0141421"));
     showLargerBoSolution(state);
-    EXPECT_EQ(state.dialogue.stubB, s);
+    EXPECT_EQ(state.transformer.bo, state.dialogue.boMinus);
+    EXPECT_TRUE(agrees(state.dialogue.stubB, "0.0141421"));
 }
 
 // Input 64 + j0, load 128 + j32, Zo = 96 give Q = 0 exactly: two equal lengths (the arc tangent
@@ -397,16 +399,17 @@ TEST(SolveInputStub, StubSignFollowsTheRoot) {
 TEST(SolveInputStub, QZeroGivesEqualLengths) {
     model::DesignState state = stateForInputStub(64, 0, 128, 32, 96);
     const StubScreen first = solveInputStub(state);
-    EXPECT_EQ(state.dialogue.circuit31.s, 0.0f);
+    EXPECT_TRUE(agrees(state.dialogue.circuit31.s, "0.0000000"));
     EXPECT_EQ(state.dialogue.solutionCount, 2);
     EXPECT_EQ(state.dialogue.boPlus, state.dialogue.boMinus);
     EXPECT_TRUE(agrees(state.transformer.bo, "108.435"));
-    EXPECT_EQ(first.stubSusceptance, 0.0f);
+    EXPECT_TRUE(agrees(first.stubSusceptance, "0.0000000"));
     EXPECT_TRUE(carriesLoadIntoInput(state, 0, first.stubSusceptance));
     const real firstBo = state.transformer.bo;
     const StubScreen second = showLargerBoSolution(state);
     EXPECT_EQ(state.transformer.bo, firstBo);
-    EXPECT_EQ(second.stubSusceptance, 0.0f);
+    EXPECT_TRUE(agrees(second.stubSusceptance, "0.0000000"));
+    EXPECT_TRUE(carriesLoadIntoInput(state, 0, second.stubSusceptance));
 }
 
 TEST(SolveInputStub, NoSolutionOnBothScreens) {
@@ -437,43 +440,6 @@ TEST(SolveInputStub, NoSolutionOnBothScreens) {
         EXPECT_TRUE(second.withDescription);
         // The second screen still takes the larger of the lengths the state held.
         EXPECT_EQ(state.transformer.bo, 140.0f);
-    }
-}
-
-// D = RL/Zo - Zo*Gi exactly 0 (input 64 + j0, Zo = 64): the quarter-wave line brings the
-// conductance to Gi, and the stub takes away the susceptance XL*Gi/RL it shows.
-TEST(SolveInputStub, ZeroDenominatorIsTheUniqueQuarterWaveSolution) {
-    struct Case {
-        int line;
-        real XL;
-        real stub;  // Bi + stubB, S
-    };
-    const Case cases[] = {
-        {__LINE__, 32, -0.0078125f},
-        // N1 = 0 here: a length of 0 would leave the load's own conductance.
-        {__LINE__, -32, 0.0078125f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        model::DesignState state = stateForInputStub(64, 0, 64, c.XL, 64);
-        // Lengths of an earlier run must not reach the second screen.
-        state.dialogue.boPlus = 17;
-        state.dialogue.boMinus = 170;
-        const StubScreen first = solveInputStub(state);
-        EXPECT_EQ(state.dialogue.solutionCount, 1);
-        EXPECT_EQ(first.messageIndex, 2);
-        EXPECT_TRUE(first.withDescription);
-        EXPECT_EQ(state.transformer.bo, 90.0f);
-        EXPECT_EQ(first.stubSusceptance, c.stub);
-        EXPECT_TRUE(carriesLoadIntoInput(state, 0, first.stubSusceptance));
-
-        const StubScreen second = showLargerBoSolution(state);
-        EXPECT_EQ(state.dialogue.synthCircuit, 32);
-        EXPECT_EQ(state.dialogue.solutionCount, 1);
-        EXPECT_EQ(second.messageIndex, 4);
-        EXPECT_EQ(state.transformer.bo, 90.0f);
-        EXPECT_EQ(state.transformer.Zo, 64.0f);
-        EXPECT_EQ(second.stubSusceptance, c.stub);
     }
 }
 
@@ -526,6 +492,91 @@ TEST(Solvers, TerminationsWithoutAdmittance) {
         state.transformer.Zo = 50;
         solveInputStub(state);
         EXPECT_EQ(state.dialogue.solutionCount, 0);
+    }
+}
+
+// Textbook cases whose first designs were wrong or missing: roots that cancelled, tests for 0
+// that rounding defeated, and lossless loads. Each design shown is carried back physically:
+// the load through the stub and the line arrives at the desired input.
+TEST(Solvers, CasesThatRoundingOnceSpoiled) {
+    struct Case {
+        int line;
+        int16 circuit;
+        Typed input, load;
+        real given;        // circuit 21: Zs; 22: the starting length; 31: Zo
+        const char* Zo;    // as stated, to one decimal; nullptr: no solution
+        const char* bo;    // circuit 31: the first screen's length
+        const char* bo32;  // circuit 31: the larger-bo screen's length
+    };
+    const Typed z50{5, 50, 0};
+    const Typed z30p40{5, 30, 40};
+    const Typed z30m40{5, 30, -40};
+    const Case cases[] = {
+        // D = RL/Zo - Zo*Gi near 0: the old root formula divided cancelling terms by it.
+        {__LINE__, 31, z50, {5, 50, 30}, 50, "50.0", "90.0", "163.3"},
+        {__LINE__, 31, z50, {5, 50, 50}, 50, "50.0", "90.0", "153.4"},
+        {__LINE__, 31, z30p40, z30m40, 50, "50.0", "0.0", "90.0"},
+        {__LINE__, 31, z30p40, z30p40, 50, "50.0", "0.0", "90.0"},
+        {__LINE__, 31, z50, {5, 100, 0}, 50, "50.0", "54.7", "125.3"},
+        // D exactly 0 has a second, finite root.
+        {__LINE__, 31, {5, 64, 0}, {5, 64, 32}, 64, "64.0", "90.0", "166.0"},
+        {__LINE__, 31, {5, 64, 0}, {5, 64, -32}, 64, "64.0", "14.0", "90.0"},
+        // Double roots: the quarter-wave line alone, and the stub alone.
+        {__LINE__, 31, {5, 100, 0}, {5, 25, 0}, 50, "50.0", "90.0", "90.0"},
+        {__LINE__, 31, {5, 50, 50}, {5, 100, 0}, 50, "50.0", "0.0", "0.0"},
+        // Lossless loads: R = 0, |S11| = 1, and +-90 degrees whose R is rounding noise.
+        {__LINE__, 21, z50, {5, 0, 50}, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 21, z50, {2, 1, 45}, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 21, z50, {3, 50, 90}, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 21, z50, {4, 20, -90}, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 31, z50, {3, 50, 90}, 50, nullptr, nullptr, nullptr},
+        // Input equal to the load, or to its conjugate, also when typed in another format.
+        {__LINE__, 10, {5, 100, 0}, {5, 100, 0}, 0, "100.0", "0.0", nullptr},
+        {__LINE__, 10, z30p40, z30m40, 0, "50.0", "90.0", nullptr},
+        {__LINE__, 10, {3, 50, 53.1301f}, z30m40, 0, "50.0", "90.0", nullptr},
+        {__LINE__, 10, {3, 50, 53.1301f}, z30p40, 0, "50.0", "0.0", nullptr},
+        // GL = Gi: circuit 21's Zo^2 is noise; the stub alone matches only an input without
+        // reactance.
+        {__LINE__, 21, z30p40, z30m40, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 21, z30p40, z30p40, 50, nullptr, nullptr, nullptr},
+        {__LINE__, 21, {5, 100, 0}, {5, 50, 50}, 50, "100000.0", "0.0", nullptr},
+        // GL = Gi: circuit 22's shortest line is no line at all, after circuit 10's design.
+        {__LINE__, 22, z30p40, z30m40, 90, "100000.0", "0.0", nullptr},
+        {__LINE__, 22, z30p40, z30p40, 90, "100000.0", "0.0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        model::DesignState state = stateTyped(c.input, c.load);
+        state.transformer.bo = c.circuit == 22 ? c.given : 33.25f;
+        state.transformer.Zo = c.circuit == 31 ? c.given : 12.5f;
+        state.dialogue.Zs = c.given;
+        applyZoLimitDefaults(state);
+        StubScreen screen;
+        switch (c.circuit) {
+        case 10: solveCascadeLine(state); break;
+        case 21: screen = solveLoadStub(state); break;
+        case 22: screen = searchShortestLine(state); break;
+        default: screen = solveInputStub(state); break;
+        }
+        if (c.Zo == nullptr) {
+            EXPECT_EQ(state.dialogue.solutionCount, 0);
+            continue;
+        }
+        ASSERT_NE(state.dialogue.solutionCount, 0);
+        EXPECT_TRUE(agrees(state.transformer.Zo, c.Zo));
+        EXPECT_TRUE(agrees(state.transformer.bo, c.bo));
+        if (c.circuit != 31) {
+            const real atLoad = c.circuit == 10 ? real{0} : screen.stubSusceptance;
+            EXPECT_TRUE(carriesLoadIntoInput(state, atLoad, 0));
+            continue;
+        }
+        EXPECT_EQ(state.dialogue.solutionCount, 2);
+        EXPECT_EQ(screen.messageIndex, 3);
+        EXPECT_TRUE(carriesLoadIntoInput(state, 0, screen.stubSusceptance));
+        const StubScreen second = showLargerBoSolution(state);
+        EXPECT_EQ(second.messageIndex, 4);
+        EXPECT_TRUE(agrees(state.transformer.bo, c.bo32));
+        EXPECT_TRUE(carriesLoadIntoInput(state, 0, second.stubSusceptance));
     }
 }
 

@@ -1,10 +1,14 @@
 // The analysis dialogue: which transformer, what to compute, its parameters and the one
 // termination the computation needs; then the result lines.
 
-#include "model/analysis.h"
+#include <string_view>
+
 #include "console/layout.h"
+#include "dialogue/analysis_result.h"
 #include "dialogue/steps.h"
 #include "graphics/drawings.h"
+#include "model/analysis.h"
+#include "model/display.h"
 #include "model/line.h"
 
 namespace mivok::dialogue {
@@ -208,8 +212,42 @@ Station Steps::terminationPrompt() {
 }
 
 Station Steps::results() {
-    model::showAnalysisResult(console_, state_);
+    showAnalysisResult(console_, state_);
     return Station::continuePause;
+}
+
+void showAnalysisResult(console::Console& console, model::DesignState& state) {
+    using model::shownInRange;
+    const model::AnalysisResult result = model::computeAnalysis(state);
+    const int16 mode = state.dialogue.analysisMode;
+    if (!model::showsScattering(mode)) {
+        static const console::Layout resultLine("(1X/1X,A,A9,'=',F6.1,A10,'=',F6.1)");
+        const std::string_view name = mode == 1 ? "Input" : mode == 2 ? "Load" : "Source";
+        const model::TerminationFormat format = model::resultFormat(state);
+        // The angle of S11 lies in -180..180 with -180 excluded, also as shown.
+        const model::real second =
+            format == 1 || format == 2 ? shownInRange(result.second, -180, 180, 1) : result.second;
+        console.write(resultLine, {name, state.formatLabels.label(format, 1), result.first,
+                                   state.formatLabels.label(format, 2), second});
+        state.dialogue.analysisValues = {result.first, result.second};
+        return;
+    }
+    static const console::Layout heading("(6X,A)");
+    static const console::Layout parameterLine("(A7,'=',F6.2,A13,'=',F6.1)");
+    static const console::Layout textLine("(1X,A)");
+    using std::string_view;
+    console.write(heading, {string_view(" "), string_view("S-Parameters (ref. to 50 Ohm)"),
+                            string_view(" ")});
+    // Reflection angles lie in -180..180 with -180 excluded, the delay of S21 in -360..0 with
+    // -360 excluded, also as shown.
+    console.write(parameterLine, {string_view("S11/dB"), result.s11dB, string_view("@S11/deg"),
+                                  shownInRange(result.s11deg, -180, 180, 1)});
+    console.write(parameterLine, {string_view("S21/dB"), result.s21dB, string_view("@S21/deg"),
+                                  shownInRange(result.s21deg, -360, 0, 1)});
+    console.write(parameterLine, {string_view("S22/dB"), result.s22dB, string_view("@S22/deg"),
+                                  shownInRange(result.s22deg, -180, 180, 1)});
+    // The transformer is reciprocal.
+    console.write(textLine, {string_view("S12 = S21")});
 }
 
 }  // namespace mivok::dialogue

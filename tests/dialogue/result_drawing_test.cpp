@@ -1,4 +1,4 @@
-#include "synthesis/result_drawing.h"
+#include "dialogue/result_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "graphics/symbols.h"
 #include "video/screen.h"
 
-namespace mivok::synthesis {
+namespace mivok::dialogue {
 namespace {
 
 using model::real;
@@ -108,6 +108,8 @@ TEST(DrawSynthesisResult, StubLengths) {
         // the open stub of length 0.
         {__LINE__, 0.01f, 0, " 90.0", "   .0", "   .0"},
         {__LINE__, -0.01f, 0, " 90.0", "   .0", "   .0"},
+        // An open stub of 179.97 degrees shows as the 0.0 it equals, not as 180.0.
+        {__LINE__, -1.0472e-5f, 50, " 90.0", "   .0", " 50.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -170,6 +172,8 @@ TEST(ShowCascadeLineResult, ValuesBelowTheHeader) {
     const Case cases[] = {
         {__LINE__, 1, 86.6025f, 120, beside("Zo= 86.6 Ohm"), beside("bo=120.0 deg")},
         {__LINE__, 0, 86.6025f, 120, beside("No solution"), blankRow},
+        // A length that would round to 180.0 shows as 0.0.
+        {__LINE__, 1, 50, 179.97f, beside("Zo= 50.0 Ohm"), beside("bo=   .0 deg")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -188,4 +192,4 @@ TEST(ShowCascadeLineResult, ValuesBelowTheHeader) {
 }
 
 }  // namespace
-}  // namespace mivok::synthesis
+}  // namespace mivok::dialogue
