@@ -33,15 +33,34 @@ Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) 
     return design;
 }
 
-// The two designs of a circuit with a stub: open, then shorted.
-void addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, real Zo, real bo,
+// Single precision can run out (a line of 3e38 Ohm): a design with a value that could not be
+// formed is no design, and is never printed as one.
+bool formed(const Design& design) {
+    return std::isfinite(design.zo) && std::isfinite(design.bo) &&
+           (!design.stub || std::isfinite(design.stub->bs));
+}
+
+constexpr const char* notFormed = "single precision cannot hold this design's values";
+
+// The two designs of a circuit with a stub: open, then shorted. Returns false, adding nothing,
+// where a value of either could not be formed.
+bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, real Zo, real bo,
                     real B, real Zs, bool atInput) {
+    std::vector<Design> both;
     for (const bool open : {true, false}) {
-        const real bs = open ? openStubLength(B, Zs) : shortedStubLength(B, Zs);
-        outcome.designs.push_back(
+        real bs = open ? openStubLength(B, Zs) : shortedStubLength(B, Zs);
+        if (bs == 0) {
+            bs = 0;  // a length of -0 is 0
+        }
+        both.push_back(
             finish(c, outcome,
                    Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {}, {}, {}}));
+        if (!formed(both.back())) {
+            return false;
+        }
     }
+    outcome.designs.insert(outcome.designs.end(), both.begin(), both.end());
+    return true;
 }
 
 real inRange(real length) {
@@ -144,7 +163,12 @@ DesignOutcome runDesign(const DesignCase& c) {
     // Circuit 10.
     synthesis::solveCascadeLine(state);
     if (d.solutionCount != 0 && wanted(c, 10)) {
-        outcome.designs.push_back(finish(c, outcome, Design{10, t.Zo, t.bo, {}, {}, {}, {}, {}}));
+        const Design line = finish(c, outcome, Design{10, t.Zo, t.bo, {}, {}, {}, {}, {}});
+        if (formed(line)) {
+            outcome.designs.push_back(line);
+        } else {
+            none(10, notFormed);
+        }
     } else if (d.solutionCount == 0) {
         none(10,
              "no single line turns the load into the input (equal resistances, or no "
@@ -156,7 +180,9 @@ DesignOutcome runDesign(const DesignCase& c) {
     const synthesis::StubScreen loadStub = synthesis::solveLoadStub(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 21)) {
-            addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs, false);
+            if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs, false)) {
+                none(21, notFormed);
+            }
         }
     } else {
         none(21,
@@ -172,7 +198,9 @@ DesignOutcome runDesign(const DesignCase& c) {
     const synthesis::StubScreen shortest = synthesis::searchShortestLine(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 22)) {
-            addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs, false);
+            if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs, false)) {
+                none(22, notFormed);
+            }
         }
     } else {
         none(22, "no stub leaves a line with Zo in " + floatText(d.Zomin) + "..." +
@@ -188,7 +216,9 @@ DesignOutcome runDesign(const DesignCase& c) {
                                       " Ohm cannot bring the load's conductance to the input's";
     if (count31 != 0) {
         if (wanted(c, 31)) {
-            addStubDesigns(c, outcome, 31, t.Zo, t.bo, inputStub.stubSusceptance, d.Zs, true);
+            if (!addStubDesigns(c, outcome, 31, t.Zo, t.bo, inputStub.stubSusceptance, d.Zs, true)) {
+                none(31, notFormed);
+            }
         }
     } else {
         none(31, noConductance);
@@ -196,10 +226,12 @@ DesignOutcome runDesign(const DesignCase& c) {
     const synthesis::StubScreen larger = synthesis::showLargerBoSolution(state);
     if (count31 == 2) {
         if (wanted(c, 32)) {
-            addStubDesigns(c, outcome, 32, t.Zo, t.bo, larger.stubSusceptance, d.Zs, true);
+            if (!addStubDesigns(c, outcome, 32, t.Zo, t.bo, larger.stubSusceptance, d.Zs, true)) {
+                none(32, notFormed);
+            }
         }
     } else if (count31 == 1) {
-        none(32, "circuit 31 has a single solution (a quarter-wave line), shown as circuit 31");
+        none(32, "circuit 31 has a single solution, shown as circuit 31");
     } else {
         none(32, noConductance);
     }

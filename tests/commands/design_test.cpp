@@ -121,9 +121,17 @@ TEST(Design, NoSolutionNamesTheCircuitsAndWhy) {
     EXPECT_EQ(equal.noSolution[0].circuit, 10);
     EXPECT_NE(equal.noSolution[0].reason.find("equal resistances"), std::string::npos);
 
-    // A unique solution of circuit 31 (D = 0) has no second screen to show.
-    DesignCase unique = caseFor({5, 64, 0}, {5, 64, -32});
-    unique.lineZo = 64;
+    // D = 0 has two lengths (14.04 and 90 degrees), each with its own screen.
+    DesignCase twoRoots = caseFor({5, 64, 0}, {5, 64, -32});
+    twoRoots.lineZo = 64;
+    twoRoots.circuits = {31, 32};
+    const DesignOutcome r = runDesign(twoRoots);
+    EXPECT_EQ(circuitsOf(r), (std::vector<int>{31, 31, 32, 32}));
+    EXPECT_NEAR(r.designs[0].bo, 14.036, 1e-3);
+    EXPECT_NEAR(r.designs[2].bo, 90, 1e-3);
+
+    // A load equal to the line's real Zo and the input: every length matches, one screen.
+    DesignCase unique = caseFor({5, 50, 0}, {5, 50, 0});
     const DesignOutcome u = runDesign(unique);
     EXPECT_EQ(noSolutionOf(u).back(), 32);
     const std::vector<int> shown = circuitsOf(u);

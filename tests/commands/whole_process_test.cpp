@@ -124,14 +124,21 @@ TEST(WholeProcess, LosslessAndNearlyLosslessMeasuredLoads) {
 }
 
 TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
-    // A line of 3e38 Ohm exhausts single precision in circuit 32.
-    const json out =
-        jsonOf({"design", "--load", "50", "--line-zo", "3e38", "--circuits", "32", "--json"});
-    ASSERT_FALSE(out["designs"].empty());
-    ASSERT_EQ(out["warnings"].size(), out["designs"].size());
+    // A load of extreme VSWR on a 10 Ohm line: single precision leaves circuit 31 off by 0.2 %.
+    const json out = jsonOf(
+        {"design", "--load", "1-291j", "--line-zo", "10", "--circuits", "31", "--json"});
+    ASSERT_EQ(out["designs"].size(), 2u);
+    ASSERT_FALSE(out["warnings"].empty());
     EXPECT_NE(out["warnings"][0].get<std::string>().find("do not give the input"),
               std::string::npos);
     EXPECT_TRUE(jsonOf({"design", "--load", "60-j80", "--json"})["warnings"].empty());
+
+    // A line of 3e38 Ohm exhausts single precision in circuit 32: no design is made up.
+    const ProgramRun huge =
+        runProgram({"design", "--load", "50", "--line-zo", "3e38", "--circuits", "32"});
+    EXPECT_EQ(huge.exitStatus, 0);
+    EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
+    EXPECT_NE(huge.out.find("single precision cannot hold"), std::string::npos) << huge.out;
 }
 
 TEST(WholeProcess, AnalyzeJson) {
