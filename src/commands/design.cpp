@@ -180,7 +180,8 @@ DesignOutcome runDesign(const DesignCase& c) {
     const synthesis::StubScreen loadStub = synthesis::solveLoadStub(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 21)) {
-            if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs, false)) {
+            if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs,
+                                false)) {
                 none(21, notFormed);
             }
         }
@@ -198,7 +199,8 @@ DesignOutcome runDesign(const DesignCase& c) {
     const synthesis::StubScreen shortest = synthesis::searchShortestLine(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 22)) {
-            if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs, false)) {
+            if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs,
+                                false)) {
                 none(22, notFormed);
             }
         }
@@ -216,7 +218,8 @@ DesignOutcome runDesign(const DesignCase& c) {
                                       " Ohm cannot bring the load's conductance to the input's";
     if (count31 != 0) {
         if (wanted(c, 31)) {
-            if (!addStubDesigns(c, outcome, 31, t.Zo, t.bo, inputStub.stubSusceptance, d.Zs, true)) {
+            if (!addStubDesigns(c, outcome, 31, t.Zo, t.bo, inputStub.stubSusceptance, d.Zs,
+                                true)) {
                 none(31, notFormed);
             }
         }

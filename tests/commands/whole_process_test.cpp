@@ -125,8 +125,8 @@ TEST(WholeProcess, LosslessAndNearlyLosslessMeasuredLoads) {
 
 TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
     // A load of extreme VSWR on a 10 Ohm line: single precision leaves circuit 31 off by 0.2 %.
-    const json out = jsonOf(
-        {"design", "--load", "1-291j", "--line-zo", "10", "--circuits", "31", "--json"});
+    const json out =
+        jsonOf({"design", "--load", "1-291j", "--line-zo", "10", "--circuits", "31", "--json"});
     ASSERT_EQ(out["designs"].size(), 2u);
     ASSERT_FALSE(out["warnings"].empty());
     EXPECT_NE(out["warnings"][0].get<std::string>().find("do not give the input"),
