@@ -1,5 +1,6 @@
 #include "frontend/detect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -115,19 +116,13 @@ bool da1HasSixel(std::string_view parameters) {
 }
 
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
-    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1)
+    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1) {
         return 0;
-    // At most the 80 x 25 cells of the screen, and never the terminal's last row: an image that
-    // reaches it scrolls the terminal.
-    constexpr int viewColumns = video::Screen::textColumns;
-    constexpr int viewRows = video::Screen::rows + 1;
-    const long width =
-        static_cast<long>(cellWidth) * (columns < viewColumns ? columns : viewColumns);
-    const long height = static_cast<long>(cellHeight) * ((rows < viewRows ? rows : viewRows) - 1);
-    const long byWidth = width / video::Screen::width;
-    const long byHeight = height / video::Screen::height;
-    const long scale = byWidth < byHeight ? byWidth : byHeight;
-    return scale > maxScale ? maxScale : static_cast<int>(scale);
+    }
+    const long long width = static_cast<long long>(cellWidth) * columns;
+    const long long height = static_cast<long long>(cellHeight) * (rows - 1);
+    const long long scale = std::min(width / video::Screen::width, height / video::Screen::height);
+    return static_cast<int>(std::min<long long>(scale, maxScale));
 }
 
 }  // namespace mivok::frontend

@@ -61,6 +61,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             result.options.teletype = true;
             continue;
         }
+        if (arg == "--screens-overwrite") {
+            result.options.screensOverwrite = true;
+            continue;
+        }
         // Options with a value take it after "=" or as the next argument.
         std::string_view name = arg;
         std::string_view value;
@@ -108,12 +112,14 @@ std::string helpText() {
            "  --graphics=MODE  show the graphics screen as auto (detect), sixel or symbols\n"
            "  --teletype       use the plain line-by-line stream even on a terminal\n"
            "  --screens DIR    save each screen shown at a prompt in DIR as PNG and text\n"
+           "  --screens-overwrite\n"
+           "                   replace the numbered snapshot files already in DIR\n"
            "  --scale N        pixel scale of the saved PNG images, 1 to 16 (default 1)\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"
-           "Exit status: 0 after the stop or the error report, 1 when the output cannot be\n"
-           "written, 2 for a usage error, 130 after the interrupt key.\n";
+           "Exit status: 0 after the stop or the error report, 1 when the output or a\n"
+           "snapshot cannot be written, 2 for a usage error, 130 after the interrupt key.\n";
 }
 
 std::string versionText() { return std::string("mivok ") + MIVOK_VERSION + "\n"; }

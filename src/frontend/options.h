@@ -20,6 +20,7 @@ struct Options {
     GraphicsChoice graphics = GraphicsChoice::automatic;
     bool teletype = false;   // the plain stream even on a terminal
     std::string screensDir;  // empty: no snapshots
+    bool screensOverwrite = false;  // earlier snapshot files in screensDir are removed first
     int scale = 1;           // pixel scale of the PNG snapshots
 };
 

@@ -1,9 +1,12 @@
 #include "frontend/teletype.h"
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace mivok::frontend {
 
@@ -28,7 +31,7 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-TeletypeOutput::TeletypeOutput(int fd) : fd_(fd) {}
+TeletypeOutput::TeletypeOutput(int fd, bool echoAnswers) : fd_(fd), echoAnswers_(echoAnswers) {}
 
 void TeletypeOutput::append(std::string_view s) {
     if (failed_)
@@ -43,11 +46,12 @@ void TeletypeOutput::text(std::string_view shown) { append(shown); }
 void TeletypeOutput::lineAdvance() { append("\n"); }
 
 void TeletypeOutput::answer(std::string_view echoed) {
+    if (!echoAnswers_) {
+        return;
+    }
     append(echoed);
     append("\n");
 }
-
-void TeletypeOutput::waiting() { flush(); }
 
 bool TeletypeOutput::flush() {
     if (!failed_ && !buffer_.empty() && !writeAll(fd_, buffer_)) {
@@ -56,6 +60,19 @@ bool TeletypeOutput::flush() {
     }
     buffer_.clear();
     return !failed_;
+}
+
+bool terminalEchoes(int in, int out) {
+    struct stat inStatus {};
+    struct stat outStatus {};
+    termios settings{};
+    return isatty(in) != 0 && isatty(out) != 0 && fstat(in, &inStatus) == 0 &&
+           fstat(out, &outStatus) == 0 && inStatus.st_rdev == outStatus.st_rdev &&
+           tcgetattr(in, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+std::string outputFailedLine(int errorNumber) {
+    return std::string("mivok: cannot write the output: ") + std::strerror(errorNumber) + "\n";
 }
 
 FdLineSource::FdLineSource(int fd, TeletypeOutput* output) : fd_(fd), output_(output) {}

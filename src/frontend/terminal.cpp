@@ -189,59 +189,6 @@ constexpr int defaultCellHeight = 16;
 
 }  // namespace
 
-// ---- TranscriptTail ---------------------------------------------------------------------------
-
-TranscriptTail::TranscriptTail(std::size_t keep) : keep_(keep < 1 ? 1 : keep) {}
-
-void TranscriptTail::push(std::string line) {
-    done_.push_back(std::move(line));
-    while (done_.size() > keep_)
-        done_.pop_front();
-}
-
-void TranscriptTail::text(std::string_view shown) {
-    if (shown.empty())
-        return;
-    // Empty lines count only once something follows them: the last lines shown are the last
-    // ones with text, however many line advances came after.
-    for (; blanks_ > 0; --blanks_)
-        push({});
-    // A record longer than any screen line is not worth keeping whole.
-    current_.append(shown.substr(0, 512 - std::min<std::size_t>(current_.size(), 512)));
-}
-
-void TranscriptTail::lineAdvance() {
-    if (current_.empty()) {
-        blanks_ = std::min(blanks_ + 1, keep_);
-        return;
-    }
-    push(std::move(current_));
-    current_.clear();
-}
-
-void TranscriptTail::answer(std::string_view echoed) {
-    text(echoed);
-    lineAdvance();
-}
-
-std::string TranscriptTail::lastLines() const {
-    std::vector<const std::string*> lines;
-    for (const std::string& line : done_)
-        lines.push_back(&line);
-    if (!current_.empty())
-        lines.push_back(&current_);
-    const std::size_t begin = lines.size() > keep_ ? lines.size() - keep_ : 0;
-    std::string out;
-    for (std::size_t i = begin; i < lines.size(); ++i) {
-        for (const char c : *lines[i]) {
-            const auto byte = static_cast<unsigned char>(c);
-            out.push_back(byte >= 0x20 && byte != 0x7f ? c : '?');
-        }
-        out.push_back('\n');
-    }
-    return out;
-}
-
 // ---- TerminalFrontEnd -------------------------------------------------------------------------
 
 TerminalFrontEnd::TerminalFrontEnd(int in, int out, const FrontEndChoice& choice)
@@ -327,7 +274,7 @@ void TerminalFrontEnd::updateSettings() {
     int cellHeight = replyCellHeight_ > 0 ? replyCellHeight_ : defaultCellHeight;
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size = {ws.ws_col, ws.ws_row};
-        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        if (replyCellWidth_ == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
             cellWidth = ws.ws_xpixel / ws.ws_col;
             cellHeight = ws.ws_ypixel / ws.ws_row;
         }
@@ -339,6 +286,9 @@ void TerminalFrontEnd::updateSettings() {
     // An image that does not fit would scroll the screen: such a terminal gets the symbols.
     settings_.sixel = scale > 0;
     settings_.sixelScale = scale > 0 ? scale : 1;
+    // Only a cell size the terminal stated itself places an update exactly on its cells.
+    settings_.cellWidth = replyCellWidth_;
+    settings_.cellHeight = replyCellHeight_;
 }
 
 bool TerminalFrontEnd::handleSignals() {
@@ -355,6 +305,7 @@ bool TerminalFrontEnd::handleSignals() {
             (void)writeAll(out_, enter);
         }
         frame_.valid = false;
+        frame_.cursorShown = false;
         resizeFlag = 1;
     }
     if (resizeFlag != 0) {
@@ -367,7 +318,11 @@ bool TerminalFrontEnd::handleSignals() {
 
 bool TerminalFrontEnd::draw(const video::Screen& screen) {
     const std::string bytes = render(screen, settings_, frame_);
-    return writeAll(out_, bytes);
+    if (writeAll(out_, bytes)) {
+        return true;
+    }
+    writeErrno_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
@@ -411,7 +366,11 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
             const auto byte = static_cast<unsigned char>(pending_[pendingUsed_++]);
             switch (editor_.feed(byte, screen)) {
             case EditStatus::more: break;
-            case EditStatus::redraw: frame_.valid = false; break;
+            case EditStatus::redraw:
+                // Ctrl-L: the terminal's size is read again and everything drawn afresh.
+                updateSettings();
+                frame_.valid = false;
+                break;
             case EditStatus::done: return {LineStatus::line, editor_.line()};
             case EditStatus::interrupted: interrupted_ = true; return {LineStatus::interrupted, {}};
             case EditStatus::endOfInput: return {LineStatus::endOfInput, {}};

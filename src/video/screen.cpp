@@ -9,11 +9,6 @@ namespace {
 
 constexpr int lastRow = Screen::rows - 1;
 
-char shown(char c) {
-    const int code = static_cast<unsigned char>(c);
-    return code >= 32 && code <= 126 ? c : '?';
-}
-
 int cellIndex(int column, int row) { return row * Screen::textColumns + column; }
 
 }  // namespace
@@ -93,7 +88,7 @@ void Screen::drawText(std::int16_t count, std::string_view text, std::int16_t co
         const int left = direction == 0 ? x + cell * k : x;
         const int bottom = direction == 0 ? y : direction > 0 ? y + cell * k : y - cell * k;
         const int top = height - 1 - bottom - (cell - 1);
-        const char c = shown(text[static_cast<std::size_t>(k)]);
+        const char c = shownChar(text[static_cast<std::size_t>(k)]);
         drawGlyph(left, top, c, value);
         const int centreX = left + cell / 2;
         const int centreRow = top + cell / 2;
@@ -104,11 +99,7 @@ void Screen::drawText(std::int16_t count, std::string_view text, std::int16_t co
 }
 
 void Screen::put(char c) {
-    const char ch = shown(c);
-    if (graphics()) {
-        drawGlyph(cursorColumn_ * cell, cursorRow_ * cell, ch, textColour);
-    }
-    setChar(cursorColumn_, cursorRow_, ch, textColour);
+    putInPlace(c);
     if (cursorColumn_ + 1 < columns()) {
         moveCursor(cursorColumn_ + 1, cursorRow_);
         return;
@@ -116,6 +107,14 @@ void Screen::put(char c) {
     // Like a video BIOS teletype: the cursor never rests behind the last column.
     moveCursor(0, cursorRow_);
     lineFeed();
+}
+
+void Screen::putInPlace(char c) {
+    const char ch = shownChar(c);
+    if (graphics()) {
+        drawGlyph(cursorColumn_ * cell, cursorRow_ * cell, ch, textColour);
+    }
+    setChar(cursorColumn_, cursorRow_, ch, textColour);
 }
 
 void Screen::newLine() {
@@ -192,11 +191,9 @@ void Screen::setPixel(int x, int row, std::uint8_t value) {
 }
 
 void Screen::drawGlyph(int x, int row, char c, std::uint8_t colour) {
-    const auto& bits = glyph(c);
     for (int r = 0; r < cell; ++r) {
         for (int i = 0; i < cell; ++i) {
-            const bool lit = (bits[static_cast<std::size_t>(r)] >> (cell - 1 - i)) & 1U;
-            setPixel(x + i, row + r, lit ? colour : 0);
+            setPixel(x + i, row + r, glyphPixel(c, i, r) ? colour : 0);
         }
     }
 }

@@ -4,6 +4,7 @@
 // front end renders and every test inspects. It knows nothing of the program above it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ public:
     // graphics screen the glyph is drawn into the cell in textColour. Codes outside printable
     // ASCII show as '?'.
     void put(char c);
+    // One character at the cursor, which stays where it is: for the last cell of the bottom row,
+    // where put() would scroll the screen. Drawn like put().
+    void putInPlace(char c);
     // Cursor to the start of the next row (carriage return and line feed), scrolling at the bottom.
     void newLine();
     // Moves the cursor back one column (not past the start of its row) and blanks that cell:
@@ -112,8 +116,25 @@ private:
     std::uint64_t pixelRevision_ = 0;
 };
 
+// What the screen can show as itself: printable ASCII, 32 to 126. Every other byte (control
+// characters, DEL, bytes above 127) is shown as '?', on the screen and wherever its text goes.
+constexpr bool printable(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 0x20 && code <= 0x7e;
+}
+constexpr char shownChar(char c) { return printable(c) ? c : '?'; }
+
 // The project's own 8 x 8 character set for the printable ASCII range (32..126): eight bytes a
 // glyph, the top row first, the most significant bit the leftmost pixel. Other codes show as '?'.
 const std::array<std::uint8_t, 8>& glyph(char c);
+// Whether pixel `x` (0 the leftmost) of glyph row `row` (0 the top) of `c` is lit; false
+// outside the 8 x 8 block.
+inline bool glyphPixel(char c, int x, int row) {
+    if (x < 0 || x >= Screen::cell || row < 0 || row >= Screen::cell) {
+        return false;
+    }
+    const unsigned bits = glyph(c)[static_cast<std::size_t>(row)];
+    return ((bits >> (Screen::cell - 1 - x)) & 1U) != 0;
+}
 
 }  // namespace mivok::video

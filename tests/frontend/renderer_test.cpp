@@ -1,5 +1,6 @@
 #include "frontend/renderer.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -103,8 +104,8 @@ TEST(Symbols, MostFrequentLitColourWithoutColoursWhenAsked) {
     setPixel(s, 4, 0, 1);  // a tie in the next cell goes to the brighter colour
     setPixel(s, 5, 0, 3);
     const std::vector<Cell> coloured = screenCells(s, true);
-    EXPECT_EQ(cellAt(coloured, 0, 0), (Cell{0x2809, 2}));
-    EXPECT_EQ(cellAt(coloured, 1, 0), (Cell{0x2801, 3}));
+    EXPECT_EQ(cellAt(coloured, 0, 0), (Cell{0x2809, 2 | blackBackground}));
+    EXPECT_EQ(cellAt(coloured, 1, 0), (Cell{0x2801, 3 | blackBackground}));
     const std::vector<Cell> plain = screenCells(s, false);
     EXPECT_EQ(cellAt(plain, 0, 0), (Cell{0x2809, 0}));
 }
@@ -122,12 +123,13 @@ TEST(Symbols, GraphicsTextReadsBackInItsRowNearItsColumn) {
     s.drawText(5, "Z1-->", 2, 13, 141, 0);
     const std::vector<Cell> cells = screenCells(s, true);
     EXPECT_EQ(words(cells, 7), "# Zo= 70.7 Ohm");
-    EXPECT_EQ(cellAt(cells, 50, 7), (Cell{U'Z', Screen::textColour}));
-    EXPECT_EQ(cellAt(cells, 58, 7), (Cell{U'7', Screen::textColour}));
+    constexpr std::uint8_t white = Screen::textColour | blackBackground;
+    EXPECT_EQ(cellAt(cells, 50, 7), (Cell{U'Z', white}));
+    EXPECT_EQ(cellAt(cells, 58, 7), (Cell{U'7', white}));
     EXPECT_EQ(words(cells, 6), "# Z1-->");
-    EXPECT_EQ(cellAt(cells, 4, 6), (Cell{U'Z', 2}));
+    EXPECT_EQ(cellAt(cells, 4, 6), (Cell{U'Z', 2 | blackBackground}));
     // The picture stays dots where no text stands on it.
-    EXPECT_EQ(cellAt(cells, 0, 7), (Cell{0x2847, 1}));
+    EXPECT_EQ(cellAt(cells, 0, 7), (Cell{0x2847, 1 | blackBackground}));
     EXPECT_EQ(cellAt(cells, 30, 12).code, 0x2812);
     EXPECT_EQ(cellAt(cells, 79, 12).code, 0x2812);
 }
@@ -170,10 +172,8 @@ TEST(Render, FirstFrameDrawsAllThenOnlyWhatChanged) {
     LineEditor editor;
     editor.start();
     editor.feed('5', s);
-    const std::string typed = render(s, settings(80, 25), frame);
-    EXPECT_EQ(withoutSequences(typed), "5");
-    EXPECT_LE(typed.size(), 40u);
-    EXPECT_LT(typed.size() * 20, full.size());
+    // The cursor stands where the character goes and moves on with it: the character alone.
+    EXPECT_EQ(render(s, settings(80, 25), frame), "5");
 
     editor.feed(0x7f, s);
     const std::string erased = render(s, settings(80, 25), frame);
@@ -275,18 +275,52 @@ TEST(Render, SmallTerminalsShowTheRowsOfTheCursor) {
     EXPECT_EQ(top.cursorRow, 1);
 }
 
-TEST(Render, NoColourMeansNoColourSequences) {
+// The graphics screen is black in the symbols view: every one of its cells, blank or not, has a
+// black background (a light terminal would show its white as nothing), the text screen keeps
+// the terminal's own colours, and NO_COLOR means no colour sequence at all.
+TEST(Render, BlackGraphicsScreenUnlessNoColour) {
     Screen s;
     s.setVideoMode(4);
     s.drawLine(0, 0, 319, 199, 1);
     s.drawText(2, "Zo", 2, 100, 50, 0);
+    const std::vector<Cell> cells = screenCells(s, true);
+    EXPECT_EQ(std::count_if(cells.begin(), cells.end(),
+                            [](const Cell& c) { return (c.style & blackBackground) != 0; }),
+              80 * 25);
+    Frame coloured;
+    const std::string bytes = render(s, settings(80, 25), coloured);
+    EXPECT_NE(bytes.find("\x1b[0;96;40m"), std::string::npos);  // a cyan dot on black
+    EXPECT_NE(bytes.find("\x1b[0;40m "), std::string::npos);    // a blank cell on black
+    // Rows of 80 cells each, 25 of them: every cell written.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'H'), 25 + 1);
+
+    s.setVideoMode(3);
+    for (const Cell& c : screenCells(s, true)) {
+        ASSERT_EQ(c.style, 0);
+    }
+
+    s.setVideoMode(4);
+    s.drawLine(0, 0, 319, 199, 1);
     RenderSettings plain = settings(80, 25);
     plain.colour = false;
     Frame frame;
-    const std::string bytes = render(s, plain, frame);
-    EXPECT_EQ(bytes.find("\x1b[0;9"), std::string::npos);
-    Frame coloured;
-    EXPECT_NE(render(s, settings(80, 25), coloured).find("\x1b[0;96m"), std::string::npos);
+    const std::string noColour = render(s, plain, frame);
+    EXPECT_EQ(noColour.find("\x1b[0;"), std::string::npos);
+}
+
+// A line drawn over a label after it stays in the picture where it runs beside the letters.
+TEST(Symbols, LineDrawnOverALabelAfterItStays) {
+    Screen s;
+    s.setVideoMode(4);
+    s.drawText(4, "Zo=7", 3, 96, 96, 0);  // cells 12..15 of text row 12
+    s.drawLine(96, 99, 127, 99, 2);       // then a line through the label, pixel row 100
+    const std::vector<Cell> cells = screenCells(s, true);
+    EXPECT_EQ(words(cells, 12), "Zo=7####");
+    // Right of the compactly written label, the line shows as dots (pixel row 100 is the third
+    // dot row of the cells, rows 96 to 103: bits 0x04 and 0x20).
+    for (int column = 28; column < 32; ++column) {
+        EXPECT_EQ(cellAt(cells, column, 12).code, 0x2824) << column;
+    }
 }
 
 TEST(Render, NothingOnTheScreenActsOnTheTerminal) {

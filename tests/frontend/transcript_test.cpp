@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/terminal.h"
+#include "frontend/transcript.h"
 
 namespace mivok::frontend {
 namespace {
