@@ -20,6 +20,7 @@ constexpr int blockWidth = Screen::width / viewColumns;  // 4 pixels: two dots o
 constexpr int blockHeight = Screen::height / viewRows;   // 8 pixels: four dots of two pixels
 // A run of changed cells goes on over this many unchanged ones rather than move the cursor.
 constexpr int maxGap = 6;
+constexpr int blockPixels = Screen::cell * Screen::cell;
 
 char32_t shown(char c) {
     // Only printable ASCII reaches the terminal: nothing on the Screen can become a control
@@ -37,12 +38,12 @@ std::size_t at(int x, int row) {
 // matches best, the nearest of equals. Only the pixels that show the glyph there are taken out;
 // a line drawn over the label afterwards stays.
 std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(Screen::width) * Screen::height);
-    for (int row = 0; row < Screen::height; ++row) {
-        for (int x = 0; x < Screen::width; ++x) {
-            pixels[at(x, row)] = screen.pixel(x, row);
-        }
-    }
+    const Pixels original = screenPixels(screen);
+    std::vector<std::uint8_t> pixels(original.begin(), original.end());
+    const auto pixelAt = [&](int x, int row) -> std::uint8_t {
+        return x < 0 || x >= Screen::width || row < 0 || row >= Screen::height ? 0
+                                                                                : original[at(x, row)];
+    };
     // Placements of a block relative to its cell, the aligned one first.
     static const std::vector<std::pair<int, int>> offsets = [] {
         std::vector<std::pair<int, int>> all;
@@ -56,7 +57,6 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
         });
         return all;
     }();
-    constexpr int blockPixels = Screen::cell * Screen::cell;
     for (int r = 0; r < Screen::rows; ++r) {
         for (int c = 0; c < Screen::graphicsColumns; ++c) {
             const char ch = screen.charAt(c, r);
@@ -64,29 +64,49 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
                 continue;
             }
             const std::uint8_t colour = screen.charColour(c, r);
-            const auto expected = [&](int i, int j) {
-                return video::glyphPixel(ch, i, j) ? colour : std::uint8_t{0};
-            };
-            int best = -1;
-            int bestX = 0;
-            int bestRow = 0;
-            for (const auto& [dx, dy] : offsets) {
-                const int x0 = c * Screen::cell + dx;
-                const int row0 = r * Screen::cell + dy;
-                int score = 0;
-                for (int j = 0; j < Screen::cell; ++j) {
-                    for (int i = 0; i < Screen::cell; ++i) {
-                        score += screen.pixel(x0 + i, row0 + j) == expected(i, j) ? 1 : 0;
+            std::array<std::uint8_t, blockPixels> expected{};
+            for (int j = 0; j < Screen::cell; ++j) {
+                for (int i = 0; i < Screen::cell; ++i) {
+                    expected[static_cast<std::size_t>(j * Screen::cell + i)] =
+                        video::glyphPixel(ch, i, j) ? colour : std::uint8_t{0};
+                }
+            }
+            // Misses of a placement, counted until `limit`.
+            const auto misses = [&](int x0, int row0, int limit) {
+                int n = 0;
+                for (int j = 0; j < Screen::cell && n < limit; ++j) {
+                    for (int i = 0; i < Screen::cell && n < limit; ++i) {
+                        n += pixelAt(x0 + i, row0 + j) ==
+                                     expected[static_cast<std::size_t>(j * Screen::cell + i)]
+                                 ? 0
+                                 : 1;
                     }
                 }
-                if (score > best) {
-                    best = score;
-                    bestX = x0;
-                    bestRow = row0;
+                return n;
+            };
+            // The glyph as drawn, untouched: the first exact placement. Otherwise the one with
+            // the fewest misses.
+            int fewest = blockPixels + 1;
+            int bestX = 0;
+            int bestRow = 0;
+            for (const bool exact : {true, false}) {
+                for (const auto& [dx, dy] : offsets) {
+                    const int x0 = c * Screen::cell + dx;
+                    const int row0 = r * Screen::cell + dy;
+                    const int n = misses(x0, row0, exact ? 1 : fewest);
+                    if (n < fewest) {
+                        fewest = n;
+                        bestX = x0;
+                        bestRow = row0;
+                    }
+                    if (n == 0) {
+                        break;
+                    }
                 }
-                if (score == blockPixels) {
+                if (fewest == 0) {
                     break;
                 }
+                fewest = blockPixels + 1;
             }
             for (int j = 0; j < Screen::cell; ++j) {
                 for (int i = 0; i < Screen::cell; ++i) {
@@ -95,7 +115,8 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
                     if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height) {
                         continue;
                     }
-                    if (video::glyphPixel(ch, i, j) && pixels[at(x, row)] == colour) {
+                    if (expected[static_cast<std::size_t>(j * Screen::cell + i)] != 0 &&
+                        pixels[at(x, row)] == colour) {
                         pixels[at(x, row)] = 0;
                     }
                 }

@@ -323,6 +323,28 @@ TEST(Symbols, LineDrawnOverALabelAfterItStays) {
     }
 }
 
+// A terminal that reports an absurd size (stty cols 30000 rows 30000) costs no more than the
+// 80 x 25 cells that hold the screen, in memory and in bytes.
+TEST(Render, HugeReportedSizeIsBoundedByTheScreen) {
+    Screen s;
+    type(s, "     Format of input, load = ");
+    for (const TerminalSize size : {TerminalSize{30000, 30000}, TerminalSize{30000, 10},
+                                    TerminalSize{10, 30000}}) {
+        SCOPED_TRACE(size.columns);
+        Frame frame;
+        const std::string bytes = render(s, settings(size.columns, size.rows), frame);
+        EXPECT_LE(frame.cells.size(), 26u * 80u);
+        EXPECT_LT(bytes.size(), 4000u);
+        s.put('5');
+        const std::string typed = render(s, settings(size.columns, size.rows), frame);
+        if (size.rows >= 25 && size.columns >= 80) {
+            EXPECT_EQ(typed, "5");
+        }
+        EXPECT_LT(typed.size(), 100u);
+        s.eraseBack();
+    }
+}
+
 TEST(Render, NothingOnTheScreenActsOnTheTerminal) {
     Screen s;
     type(s, "\x1b]0;title\x07\x1b[2J");
