@@ -64,11 +64,12 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
                 continue;
             }
             const std::uint8_t colour = screen.charColour(c, r);
+            const auto& bits = video::glyph(ch);
             std::array<std::uint8_t, blockPixels> expected{};
             for (int j = 0; j < Screen::cell; ++j) {
                 for (int i = 0; i < Screen::cell; ++i) {
                     expected[static_cast<std::size_t>(j * Screen::cell + i)] =
-                        video::glyphPixel(ch, i, j) ? colour : std::uint8_t{0};
+                        video::glyphPixel(bits, i, j) ? colour : std::uint8_t{0};
                 }
             }
             // Misses of a placement, counted until `limit`.

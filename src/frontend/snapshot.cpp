@@ -92,10 +92,10 @@ void pictureRow(const video::Screen& screen, int row, std::uint8_t* indices) {
         return;
     }
     for (int column = 0; column < Screen::textColumns; ++column) {
-        const char c = screen.charAt(column, row / Screen::cell);
+        const auto& bits = video::glyph(screen.charAt(column, row / Screen::cell));
         for (int i = 0; i < Screen::cell; ++i) {
             indices[column * Screen::cell + i] =
-                video::glyphPixel(c, i, row % Screen::cell) ? 1 : 0;
+                video::glyphPixel(bits, i, row % Screen::cell) ? 1 : 0;
         }
     }
 }

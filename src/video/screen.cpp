@@ -1,6 +1,8 @@
 #include "video/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 
@@ -9,7 +11,20 @@ namespace {
 
 constexpr int lastRow = Screen::rows - 1;
 
-int cellIndex(int column, int row) { return row * Screen::textColumns + column; }
+// The eight pixels of every possible glyph row as eight bytes, 1 where lit, in screen order: a
+// glyph row is then drawn with one compare and one store instead of eight.
+using RowBytes = std::array<std::uint8_t, Screen::cell>;
+constexpr std::array<RowBytes, 256> rowBytes = [] {
+    std::array<RowBytes, 256> table{};
+    for (std::size_t pattern = 0; pattern < table.size(); ++pattern) {
+        const std::array<std::uint8_t, 8> row{static_cast<std::uint8_t>(pattern)};
+        for (int i = 0; i < Screen::cell; ++i) {
+            table[pattern][static_cast<std::size_t>(i)] = glyphPixel(row, i, 0) ? 1 : 0;
+        }
+    }
+    return table;
+}();
+
 
 }  // namespace
 
@@ -23,6 +38,8 @@ void Screen::setVideoMode(std::int16_t mode) {
     chars_.fill(' ');
     charColours_.fill(graphics() ? 0 : textColour);
     pixels_.fill(0);
+    scrolled_ = 0;
+    pixelsScrolled_ = 0;
     background_ = 0;
     palette_ = 1;
     cursorColumn_ = 0;
@@ -137,7 +154,7 @@ char Screen::charAt(int column, int row) const {
     if (column < 0 || column >= columns() || row < 0 || row >= rows) {
         return ' ';
     }
-    return chars_[static_cast<std::size_t>(cellIndex(column, row))];
+    return chars_[cellIndex(column, row)];
 }
 
 std::uint8_t Screen::charColour(int column, int row) const {
@@ -147,7 +164,7 @@ std::uint8_t Screen::charColour(int column, int row) const {
     if (column < 0 || column >= columns() || row < 0 || row >= rows) {
         return 0;
     }
-    return charColours_[static_cast<std::size_t>(cellIndex(column, row))];
+    return charColours_[cellIndex(column, row)];
 }
 
 std::string Screen::rowText(int row) const {
@@ -155,7 +172,7 @@ std::string Screen::rowText(int row) const {
     if (row < 0 || row >= rows) {
         return text;
     }
-    const auto first = chars_.begin() + cellIndex(0, row);
+    const auto first = chars_.begin() + static_cast<std::ptrdiff_t>(cellIndex(0, row));
     std::copy(first, first + columns(), text.begin());
     return text;
 }
@@ -164,7 +181,7 @@ std::uint8_t Screen::pixel(int x, int row) const {
     if (x < 0 || x >= width || row < 0 || row >= height) {
         return 0;
     }
-    return pixels_[static_cast<std::size_t>(row * width + x)];
+    return pixels_[pixelIndex(x, row)];
 }
 
 std::uint64_t Screen::rowRevision(int row) const {
@@ -174,11 +191,19 @@ std::uint64_t Screen::rowRevision(int row) const {
     return rowRevisions_[static_cast<std::size_t>(row)];
 }
 
+std::size_t Screen::pixelIndex(int x, int row) const {
+    return static_cast<std::size_t>((row + pixelsScrolled_) % height * width + x);
+}
+
+std::size_t Screen::cellIndex(int column, int row) const {
+    return static_cast<std::size_t>((row + scrolled_) % rows * textColumns + column);
+}
+
 void Screen::setPixel(int x, int row, std::uint8_t value) {
     if (x < 0 || x >= width || row < 0 || row >= height) {
         return;
     }
-    std::uint8_t& p = pixels_[static_cast<std::size_t>(row * width + x)];
+    std::uint8_t& p = pixels_[pixelIndex(x, row)];
     if (p == value) {
         return;
     }
@@ -191,15 +216,44 @@ void Screen::setPixel(int x, int row, std::uint8_t value) {
 }
 
 void Screen::drawGlyph(int x, int row, char c, std::uint8_t colour) {
+    const auto& bits = glyph(c);
+    if (x < 0 || x + cell > width || row < 0 || row + cell > height) {
+        for (int r = 0; r < cell; ++r) {
+            for (int i = 0; i < cell; ++i) {
+                setPixel(x + i, row + r, glyphPixel(bits, i, r) ? colour : 0);
+            }
+        }
+        return;
+    }
+    // The whole block on the screen: eight pixels at a time (colour is at most 3, so the product
+    // stays within each byte), and the text rows told once of a change.
+    static_assert(sizeof(std::uint64_t) == Screen::cell);
+    bool changed = false;
     for (int r = 0; r < cell; ++r) {
-        for (int i = 0; i < cell; ++i) {
-            setPixel(x + i, row + r, glyphPixel(c, i, r) ? colour : 0);
+        const auto want =
+            std::bit_cast<std::uint64_t>(rowBytes[bits[static_cast<std::size_t>(r)]]) *
+            (colour & 3U);
+        std::uint8_t* p = &pixels_[pixelIndex(x, row + r)];
+        std::uint64_t have = 0;
+        std::memcpy(&have, p, sizeof have);
+        if (have != want) {
+            std::memcpy(p, &want, sizeof want);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    ++pixelRevision_;
+    if (graphics()) {
+        for (int textRow = row / cell; textRow <= (row + cell - 1) / cell; ++textRow) {
+            touchRow(textRow);
         }
     }
 }
 
 void Screen::setChar(int column, int row, char c, std::uint8_t colour) {
-    const auto i = static_cast<std::size_t>(cellIndex(column, row));
+    const std::size_t i = cellIndex(column, row);
     if (chars_[i] == c && charColours_[i] == colour) {
         return;
     }
@@ -226,16 +280,17 @@ void Screen::lineFeed() {
 }
 
 void Screen::scrollUp() {
-    std::copy(chars_.begin() + textColumns, chars_.end(), chars_.begin());
-    std::fill(chars_.end() - textColumns, chars_.end(), ' ');
-    std::copy(charColours_.begin() + textColumns, charColours_.end(), charColours_.begin());
-    std::fill(charColours_.end() - textColumns, charColours_.end(), graphics() ? 0 : textColour);
+    // The top row's storage becomes the new bottom row, cleared.
+    const auto cells = static_cast<std::ptrdiff_t>(cellIndex(0, 0));
+    std::fill_n(chars_.begin() + cells, textColumns, ' ');
+    std::fill_n(charColours_.begin() + cells, textColumns, graphics() ? 0 : textColour);
     if (graphics()) {
-        constexpr int shift = cell * width;
-        std::copy(pixels_.begin() + shift, pixels_.end(), pixels_.begin());
-        std::fill(pixels_.end() - shift, pixels_.end(), 0);
+        const auto first = pixels_.begin() + static_cast<std::ptrdiff_t>(pixelIndex(0, 0));
+        std::fill_n(first, cell * width, 0);
+        pixelsScrolled_ = (pixelsScrolled_ + cell) % height;
         ++pixelRevision_;
     }
+    scrolled_ = (scrolled_ + 1) % rows;
     for (int row = 0; row < rows; ++row) {
         touchRow(row);
     }

@@ -94,6 +94,8 @@ public:
 
 private:
     void setPixel(int x, int row, std::uint8_t value);
+    std::size_t pixelIndex(int x, int row) const;
+    std::size_t cellIndex(int column, int row) const;
     // Draws `c` into the 8 x 8 block whose top-left pixel is (x, row): glyph pixels `colour`,
     // the rest 0.
     void drawGlyph(int x, int row, char c, std::uint8_t colour);
@@ -108,9 +110,15 @@ private:
     int palette_ = 1;
     int cursorColumn_ = 0;
     int cursorRow_ = 0;
+    // Text rows and pixel rows are kept as rings: screen text row r is stored as row
+    // (r + scrolled_) % rows, pixel row p as (p + pixelsScrolled_) % height, so that a scroll moves
+    // nothing; it only clears the row that comes in at the bottom. (Pixels scroll only on the
+    // graphics screen.)
     std::array<char, rows * textColumns> chars_{};
     std::array<std::uint8_t, rows * textColumns> charColours_{};
     std::array<std::uint8_t, width * height> pixels_{};
+    int scrolled_ = 0;
+    int pixelsScrolled_ = 0;
     std::array<std::uint64_t, rows> rowRevisions_{};
     std::uint64_t revision_ = 0;
     std::uint64_t pixelRevision_ = 0;
@@ -127,14 +135,14 @@ constexpr char shownChar(char c) { return printable(c) ? c : '?'; }
 // The project's own 8 x 8 character set for the printable ASCII range (32..126): eight bytes a
 // glyph, the top row first, the most significant bit the leftmost pixel. Other codes show as '?'.
 const std::array<std::uint8_t, 8>& glyph(char c);
-// Whether pixel `x` (0 the leftmost) of glyph row `row` (0 the top) of `c` is lit; false
-// outside the 8 x 8 block.
-inline bool glyphPixel(char c, int x, int row) {
+// Whether pixel `x` (0 the leftmost) of row `row` (0 the top) of a glyph is lit; false outside
+// the 8 x 8 block.
+constexpr bool glyphPixel(const std::array<std::uint8_t, 8>& bits, int x, int row) {
     if (x < 0 || x >= Screen::cell || row < 0 || row >= Screen::cell) {
         return false;
     }
-    const unsigned bits = glyph(c)[static_cast<std::size_t>(row)];
-    return ((bits >> (Screen::cell - 1 - x)) & 1U) != 0;
+    return ((bits[static_cast<std::size_t>(row)] >> (Screen::cell - 1 - x)) & 1U) != 0;
 }
+inline bool glyphPixel(char c, int x, int row) { return glyphPixel(glyph(c), x, row); }
 
 }  // namespace mivok::video
