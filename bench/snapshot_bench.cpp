@@ -29,7 +29,8 @@ void screenFor(Screen& screen, bool graphics) {
         mivok::graphics::drawCatalogue(screen);
         return;
     }
-    for (const char c : std::string("     Progr. MIVOK for simple transmission line transformers")) {
+    for (const char c :
+         std::string("     Progr. MIVOK for simple transmission line transformers")) {
         screen.put(c);
     }
 }
@@ -52,9 +53,7 @@ void savedScreen(benchmark::State& state) {
     rmdir(dir.c_str());
     state.SetLabel(graphics ? "graphics screen" : "text screen");
 }
-BENCHMARK(savedScreen)
-    ->ArgsProduct({{1, 4, 16}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(savedScreen)->ArgsProduct({{1, 4, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,8 +13,9 @@ namespace mivok::frontend {
 Environment processEnvironment() {
     Environment env;
     for (const char* name : {"TERM", "NO_COLOR"}) {
-        if (const char* value = std::getenv(name))
+        if (const char* value = std::getenv(name)) {
             env.emplace(name, value);
+        }
     }
     return env;
 }
@@ -74,13 +75,15 @@ void ReplyReader::feed(std::string_view bytes) {
         pending_.push_back(c);
         if (pending_.size() == 2) {
             // Only control sequences (ESC [) can be replies; anything else is a typed key.
-            if (c != '[')
+            if (c != '[') {
                 finishSequence();
+            }
             continue;
         }
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence)
+        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence) {
             finishSequence();
+        }
     }
 }
 
@@ -107,10 +110,12 @@ void ReplyReader::finishSequence() {
 bool da1HasSixel(std::string_view parameters) {
     while (true) {
         const auto semicolon = parameters.find(';');
-        if (parameters.substr(0, semicolon) == "4")
+        if (parameters.substr(0, semicolon) == "4") {
             return true;
-        if (semicolon == std::string_view::npos)
+        }
+        if (semicolon == std::string_view::npos) {
             return false;
+        }
         parameters.remove_prefix(semicolon + 1);
     }
 }

@@ -15,10 +15,12 @@ bool parseScale(std::string_view text, int* scale) {
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{} || end != last || text.empty())
+    if (ec != std::errc{} || end != last || text.empty()) {
         return false;
-    if (value < minSnapshotScale || value > maxSnapshotScale)
+    }
+    if (value < minSnapshotScale || value > maxSnapshotScale) {
         return false;
+    }
     *scale = value;
     return true;
 }
@@ -75,13 +77,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             hasValue = true;
         }
         if (name != "--graphics" && name != "--screens" && name != "--scale") {
-            if (arg.starts_with("-") && arg != "-")
+            if (arg.starts_with("-") && arg != "-") {
                 return fail("unknown option " + quoted(arg));
+            }
             return fail("unexpected argument " + quoted(arg));
         }
         if (!hasValue) {
-            if (i + 1 == args.size())
+            if (i + 1 == args.size()) {
                 return fail("option " + quoted(name) + " needs a value");
+            }
             value = args[++i];
         }
         if (name == "--graphics") {
@@ -90,8 +94,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
                             " for --graphics (auto, sixel or symbols)");
             }
         } else if (name == "--screens") {
-            if (value.empty())
+            if (value.empty()) {
                 return fail("option '--screens' needs a directory");
+            }
             result.options.screensDir = std::string(value);
         } else if (!parseScale(value, &result.options.scale)) {
             return fail("bad value " + quoted(value) + " for --scale (a whole number from " +

@@ -41,8 +41,7 @@ constexpr int sgrBackground(Rgb c) { return 40 + ansiColourNumber(c); }
 // A sixel colour register definition "#n;2;r;g;b" in RGB percent, rounded to the nearest.
 inline std::string sixelRegister(int n, Rgb c) {
     const auto percent = [](std::uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-    return "#" + std::to_string(n) + ";2;" + percent(c.r) + ";" + percent(c.g) + ";" +
-           percent(c.b);
+    return "#" + std::to_string(n) + ";2;" + percent(c.r) + ";" + percent(c.g) + ";" + percent(c.b);
 }
 
 }  // namespace mivok::frontend

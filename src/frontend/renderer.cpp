@@ -41,8 +41,9 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
     const Pixels original = screenPixels(screen);
     std::vector<std::uint8_t> pixels(original.begin(), original.end());
     const auto pixelAt = [&](int x, int row) -> std::uint8_t {
-        return x < 0 || x >= Screen::width || row < 0 || row >= Screen::height ? 0
-                                                                                : original[at(x, row)];
+        return x < 0 || x >= Screen::width || row < 0 || row >= Screen::height
+                   ? 0
+                   : original[at(x, row)];
     };
     // Placements of a block relative to its cell, the aligned one first.
     static const std::vector<std::pair<int, int>> offsets = [] {
@@ -413,8 +414,8 @@ std::string render(const Screen& screen, const RenderSettings& settings, Frame& 
         if (view.hintRows > 0) {
             const std::string hint = hintText(size);
             for (int c = 0; c < grid.columns; ++c) {
-                const char ch = c < static_cast<int>(hint.size()) ? hint[static_cast<std::size_t>(c)]
-                                                                 : ' ';
+                const char ch =
+                    c < static_cast<int>(hint.size()) ? hint[static_cast<std::size_t>(c)] : ' ';
                 cells[cellIndex(c, 0)] = {static_cast<char32_t>(ch), hintStyle};
             }
         }

@@ -181,8 +181,8 @@ mode_t newFileMode() {
 // a symbolic link least of all, is opened) and returns that name; `write` fills it. Empty with
 // `error` set when it fails; nothing is left behind then.
 template <class Write>
-std::string writeTemporary(const std::string& dir, const std::string& finalPath,
-                           std::string* error, Write write) {
+std::string writeTemporary(const std::string& dir, const std::string& finalPath, std::string* error,
+                           Write write) {
     std::string path = joinPath(dir, ".mivok-XXXXXX");
     const int fd = mkstemp(path.data());
     if (fd < 0) {
@@ -225,8 +225,8 @@ bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::
         colours[i] = {used[i].r, used[i].g, used[i].b};
     }
     PngSink sink{file, 0, {}};
-    if (encodePng(screen, scale, colours, static_cast<int>(used.size()), scaled.data(),
-                  row.data(), &sink)) {
+    if (encodePng(screen, scale, colours, static_cast<int>(used.size()), scaled.data(), row.data(),
+                  &sink)) {
         return true;
     }
     *reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message;
@@ -243,8 +243,8 @@ Image renderImage(const video::Screen& screen, int scale) {
     Image image;
     image.width = baseWidth * scale;
     image.height = Screen::height * scale;
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
-                     3);
+    image.rgb.resize(static_cast<std::size_t>(image.width) *
+                     static_cast<std::size_t>(image.height) * 3);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(baseWidth));
     std::size_t at = 0;
     for (int y = 0; y < image.height; ++y) {

@@ -36,8 +36,9 @@ volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continueFlag = 0;
 
 void restoreTerminal() {
-    if (handlerData.active == 0)
+    if (handlerData.active == 0) {
         return;
+    }
     const char* p = escapes::restore.data();
     std::size_t left = escapes::restore.size();
     while (left > 0) {
@@ -130,15 +131,16 @@ void installHandlers(std::array<struct sigaction, handledCount>& previous) {
     for (std::size_t i = 0; i < handledCount; ++i) {
         const auto [sig, handling] = handledSignals[i];
         ::sigaction(sig, nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash)
+        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) {
             continue;
+        }
         switch (handling) {
         case Handling::flag:
             // No SA_RESTART: a flag signal must wake the wait for a key.
             setAction(sig, onFlag, 0);
             break;
         case Handling::ending: setAction(sig, onFatal, 0); break;
-        case Handling::crash: setAction(sig, onFatal, SA_RESETHAND); break;
+        case Handling::crash: setAction(sig, onFatal, static_cast<int>(SA_RESETHAND)); break;
         case Handling::stop: setAction(sig, onStop, 0); break;
         }
     }
@@ -154,8 +156,9 @@ sigset_t flagSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const auto& [sig, handling] : handledSignals) {
-        if (handling == Handling::flag)
+        if (handling == Handling::flag) {
             sigaddset(&set, sig);
+        }
     }
     return set;
 }
@@ -199,8 +202,9 @@ TerminalFrontEnd::~TerminalFrontEnd() { finish({}); }
 bool TerminalFrontEnd::start(std::string* error) {
     termios saved{};
     if (::tcgetattr(in_, &saved) != 0) {
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot read the terminal settings";
+        }
         return false;
     }
     // Handler data first, then the handlers, then the changes they will have to undo.
@@ -217,24 +221,28 @@ bool TerminalFrontEnd::start(std::string* error) {
     started_ = true;
     if (!enterRawMode(in_, saved)) {
         finish({});
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot change the terminal settings";
+        }
         return false;
     }
     std::string enter(escapes::enterAlternate);
     enter += escapes::hideCursor;
     const bool ask = choice_.pixels == PixelMode::ask;
-    if (ask)
+    if (ask) {
         enter += terminalQueries();
+    }
     if (!writeAll(out_, enter)) {
         finish({});
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot write to the terminal";
+        }
         return false;
     }
     sixelCapable_ = choice_.pixels == PixelMode::sixel;
-    if (ask)
+    if (ask) {
         askTerminal();
+    }
     updateSettings();
     return true;
 }
@@ -244,24 +252,30 @@ void TerminalFrontEnd::askTerminal() {
     const long long deadline = millisecondsNow() + replyDeadlineMs;
     while (!reader.complete()) {
         const long long left = deadline - millisecondsNow();
-        if (left <= 0)
+        if (left <= 0) {
             break;
+        }
         pollfd p{in_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
             continue;
-        if (ready <= 0 || (p.revents & POLLIN) == 0)
+        }
+        if (ready <= 0 || (p.revents & POLLIN) == 0) {
             break;
+        }
         char buffer[256];
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (reader.da1())
+    if (reader.da1()) {
         sixelCapable_ = da1HasSixel(*reader.da1());
+    }
     replyCellWidth_ = reader.cellWidth().value_or(0);
     replyCellHeight_ = reader.cellHeight().value_or(0);
     pending_ += reader.typeAhead();
@@ -339,18 +353,21 @@ TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
     const int ready = ::ppoll(&p, 1, nullptr, &original);
     const int pollErrno = errno;
     ::sigprocmask(SIG_SETMASK, &original, nullptr);
-    if (ready < 0)
+    if (ready < 0) {
         return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
-    if ((p.revents & POLLIN) == 0)
+    }
+    if ((p.revents & POLLIN) == 0) {
         return Wait::closed;  // hung up or in error
+    }
     char buffer[4096];
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
         pending_.append(buffer, static_cast<std::size_t>(n));
         return Wait::input;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         return Wait::signal;
+    }
     return Wait::closed;
 }
 
@@ -358,8 +375,9 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
     using console::LineStatus;
     editor_.start();
     for (;;) {
-        if (handleSignals())
+        if (handleSignals()) {
             return {LineStatus::interrupted, {}};
+        }
         // Every byte already here goes to the editor before the terminal is drawn once: a
         // paste or fast typing costs one frame, not one per key.
         while (pendingUsed_ < pending_.size()) {
@@ -378,8 +396,9 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
         }
         pending_.clear();
         pendingUsed_ = 0;
-        if (!draw(screen))
+        if (!draw(screen)) {
             return {LineStatus::endOfInput, {}};
+        }
         switch (waitForInput()) {
         case Wait::input:
         case Wait::signal: break;
@@ -389,14 +408,16 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
 }
 
 void TerminalFrontEnd::finish(std::string_view epilogue) {
-    if (!started_)
+    if (!started_) {
         return;
+    }
     started_ = false;
     restoreTerminal();
     handlerData.active = 0;
     removeHandlers(previousActions_);
-    if (!epilogue.empty())
+    if (!epilogue.empty()) {
         (void)writeAll(out_, epilogue);
+    }
 }
 
 }  // namespace mivok::frontend

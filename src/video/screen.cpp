@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace mivok::video {
@@ -24,7 +24,6 @@ constexpr std::array<RowBytes, 256> rowBytes = [] {
     }
     return table;
 }();
-
 
 }  // namespace
 

@@ -18,14 +18,16 @@ struct Fed {
 // A prompt "P= " on the top row, then the bytes.
 Fed feedAll(const std::string& bytes, video::Screen& screen) {
     LineEditor editor;
-    for (char c : std::string("P= "))
+    for (char c : std::string("P= ")) {
         screen.put(c);
+    }
     editor.start();
     Fed fed;
     for (const char b : bytes) {
         const EditStatus s = editor.feed(static_cast<unsigned char>(b), screen);
-        if (s != EditStatus::more)
+        if (s != EditStatus::more) {
             fed.statuses.push_back(s);
+        }
     }
     fed.line = editor.line();
     fed.row = screen.rowText(0);
@@ -77,11 +79,11 @@ TEST(LineEditor, EditsAndEndsLines) {
         // no other control character ever becomes part of the answer.
         {__LINE__, "a\tb\x01\x1f\xc3\xa9\r", {S::done}, "a b\xc3\xa9", "P= a b??"},
         {__LINE__, std::string("1\0002", 3), {}, "12", "P= 12"},
-        // Ctrl-U erases the line, Ctrl-W the last word and the blanks after it.
-        {__LINE__, "12,34\x15" "5\r", {S::done}, "5", "P= 5"},
-        {__LINE__, "50 70\x17" "9", {}, "50 9", "P= 50 9"},
-        {__LINE__, "50 70  \x17\x17" "8", {}, "8", "P= 8"},
-        {__LINE__, "\x17\x15" "1", {}, "1", "P= 1"},  // on an empty line: nothing
+        // Ctrl-U (octal 025) erases the line, Ctrl-W (027) the last word and the blanks after it.
+        {__LINE__, "12,34\0255\r", {S::done}, "5", "P= 5"},
+        {__LINE__, "50 70\0279", {}, "50 9", "P= 50 9"},
+        {__LINE__, "50 70  \027\0278", {}, "8", "P= 8"},
+        {__LINE__, "\027\0251", {}, "1", "P= 1"},  // on an empty line: nothing
         // A lone Esc, Esc O or a cut control sequence do not swallow the key after them.
         {__LINE__, "7\x1b\r", {S::done}, "7", "P= 7"},
         {__LINE__, "78\x1bO\x7f\r", {S::done}, "7", "P= 7"},
@@ -115,15 +117,17 @@ TEST(LineEditor, KeepsAtMost126Characters) {
     screen.setVideoMode(4);  // 40 columns: the answer wraps over several rows
     LineEditor editor;
     editor.start();
-    for (int i = 0; i < 130; ++i)
+    for (int i = 0; i < 130; ++i) {
         editor.feed(static_cast<unsigned char>('0' + i % 10), screen);
+    }
     EXPECT_EQ(editor.line().size(), 126u);
     EXPECT_EQ(editor.line().substr(120), "012345");
     EXPECT_EQ(screen.cursorRow(), 3);
     EXPECT_EQ(screen.cursorColumn(), 6);
     // Erasing goes back over the wrapped rows and blanks what it removes.
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         editor.feed(0x7f, screen);
+    }
     EXPECT_EQ(editor.line().size(), 119u);
     EXPECT_EQ(screen.cursorRow(), 2);
     EXPECT_EQ(screen.cursorColumn(), 39);
@@ -143,15 +147,18 @@ TEST(LineEditor, TypingAtTheBottomRightKeepsThePicture) {
     screen.drawLine(0, 199, 319, 0, 1);
     screen.drawText(6, "Header", 3, 0, 192, 0);
     screen.setCursor(1, 0);
-    for (const char c : std::string("To continue hit RET (or 0 to stop):  "))
+    for (const char c : std::string("To continue hit RET (or 0 to stop):  ")) {
         screen.put(c);
+    }
     screen.put(' ');
     ASSERT_EQ(screen.cursorColumn(), 39);
     const auto picture = [&] {
         std::vector<std::uint8_t> rows;
-        for (int row = 0; row < 192; ++row)
-            for (int x = 0; x < 320; ++x)
+        for (int row = 0; row < 192; ++row) {
+            for (int x = 0; x < 320; ++x) {
                 rows.push_back(screen.pixel(x, row));
+            }
+        }
         return rows;
     };
     const std::vector<std::uint8_t> before = picture();
@@ -164,10 +171,9 @@ TEST(LineEditor, TypingAtTheBottomRightKeepsThePicture) {
         char lastCell;
     };
     const Step steps[] = {
-        {__LINE__, '7', "7", '7'},     {__LINE__, '8', "78", '8'},
-        {__LINE__, 0x7f, "7", '7'},    {__LINE__, 0x7f, "", ' '},
-        {__LINE__, 0x7f, "", ' '},     {__LINE__, '1', "1", '1'},
-        {__LINE__, '2', "12", '2'},    {__LINE__, 0x15, "", ' '},
+        {__LINE__, '7', "7", '7'},  {__LINE__, '8', "78", '8'}, {__LINE__, 0x7f, "7", '7'},
+        {__LINE__, 0x7f, "", ' '},  {__LINE__, 0x7f, "", ' '},  {__LINE__, '1', "1", '1'},
+        {__LINE__, '2', "12", '2'}, {__LINE__, 0x15, "", ' '},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);

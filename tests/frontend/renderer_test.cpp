@@ -22,7 +22,7 @@ void setPixel(Screen& s, int x, int row, int colour) {
 }
 
 Cell cellAt(const std::vector<Cell>& cells, int column, int row) {
-    return cells[static_cast<std::size_t>(row) * viewColumns + column];
+    return cells[static_cast<std::size_t>(row * viewColumns + column)];
 }
 
 // A rendered row read as text: runs of blanks become one, ends trimmed.
@@ -31,18 +31,21 @@ std::string words(const std::vector<Cell>& cells, int row) {
     for (int c = 0; c < viewColumns; ++c) {
         const char32_t code = cellAt(cells, c, row).code;
         const char ch = code < 0x80 ? static_cast<char>(code) : '#';
-        if (ch == ' ' && (out.empty() || out.back() == ' '))
+        if (ch == ' ' && (out.empty() || out.back() == ' ')) {
             continue;
+        }
         out.push_back(ch);
     }
-    while (!out.empty() && out.back() == ' ')
+    while (!out.empty() && out.back() == ' ') {
         out.pop_back();
+    }
     return out;
 }
 
 void type(Screen& s, std::string_view text) {
-    for (const char c : text)
+    for (const char c : text) {
         s.put(c);
+    }
 }
 
 TEST(Symbols, BrailleDotBits) {
@@ -89,8 +92,9 @@ TEST(Symbols, PixelsBecomeDotsOfTwoByTwo) {
         SCOPED_TRACE(c.line);
         Screen s;
         s.setVideoMode(4);
-        for (const auto& [x, row] : c.pixels)
+        for (const auto& [x, row] : c.pixels) {
             setPixel(s, x, row, 1);
+        }
         EXPECT_EQ(cellAt(screenCells(s, true), c.column, c.row).code, c.code);
     }
 }
@@ -328,8 +332,8 @@ TEST(Symbols, LineDrawnOverALabelAfterItStays) {
 TEST(Render, HugeReportedSizeIsBoundedByTheScreen) {
     Screen s;
     type(s, "     Format of input, load = ");
-    for (const TerminalSize size : {TerminalSize{30000, 30000}, TerminalSize{30000, 10},
-                                    TerminalSize{10, 30000}}) {
+    for (const TerminalSize size :
+         {TerminalSize{30000, 30000}, TerminalSize{30000, 10}, TerminalSize{10, 30000}}) {
         SCOPED_TRACE(size.columns);
         Frame frame;
         const std::string bytes = render(s, settings(size.columns, size.rows), frame);

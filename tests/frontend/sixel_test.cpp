@@ -67,12 +67,14 @@ Decoded decodeSixel(const std::string& s) {
         return d;
     }
     at = 8;
-    if (!expect('"'))
+    if (!expect('"')) {
         return d;
+    }
     std::array<int, 4> raster{};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && !expect(';'))
+        if (i > 0 && !expect(';')) {
             return d;
+        }
         raster[static_cast<std::size_t>(i)] = number();
     }
     if (raster[0] != 1 || raster[1] != 1) {
@@ -94,8 +96,9 @@ Decoded decodeSixel(const std::string& s) {
         }
         for (int i = 0; i < count; ++i, ++x) {
             for (int b = 0; b < 6; ++b) {
-                if (((bits >> b) & 1) == 0)
+                if (((bits >> b) & 1) == 0) {
                     continue;
+                }
                 if (x >= d.width || top + b >= d.height) {
                     d.error = "painted outside the image";
                     return;
@@ -113,8 +116,9 @@ Decoded decodeSixel(const std::string& s) {
         }
         const char c = s[at];
         if (c == '\x1b') {
-            if (at + 2 != s.size() || s[at + 1] != '\\')
+            if (at + 2 != s.size() || s[at + 1] != '\\') {
                 d.error = "bad end";
+            }
             break;
         }
         ++at;
@@ -122,12 +126,14 @@ Decoded decodeSixel(const std::string& s) {
             const int reg = number();
             if (at < s.size() && s[at] == ';') {
                 ++at;
-                if (number() != 2)
+                if (number() != 2) {
                     d.error = "colour not in RGB";
+                }
                 std::array<int, 3> rgb{};
                 for (int& v : rgb) {
-                    if (!expect(';'))
+                    if (!expect(';')) {
                         break;
+                    }
                     v = number();
                 }
                 d.registers[reg] = rgb;
@@ -170,8 +176,9 @@ Screen schematic() {
     screen.drawText(3, "Zo=", 3, 100, 50, 0);
     screen.drawText(5, "Z1-->", 2, 180, 120, 0);
     screen.setCursor(0, 22);
-    for (char c : std::string("Cct.# 10"))
+    for (char c : std::string("Cct.# 10")) {
         screen.put(c);
+    }
     return screen;
 }
 
@@ -220,8 +227,9 @@ TEST(Sixel, BlankScreenIsOneRunPerBand) {
     Screen screen;
     screen.setVideoMode(4);
     std::string bands;
-    for (int band = 0; band < 33; ++band)
+    for (int band = 0; band < 33; ++band) {
         bands += "#0!320~-";
+    }
     // 200 rows leave two for the last band: bits 0 and 1.
     EXPECT_EQ(encodeSixel(screen, 1), kHeader + "320;200" + kBlack + bands + "#0!320B\x1b\\");
 }
@@ -342,8 +350,8 @@ TEST(SixelUpdates, PastedUpdatesEqualAFullFrame) {
         canvas.apply(render(screen, settings, frame), c.cellWidth, c.cellHeight);
         LineEditor editor;
         editor.start();
-        for (const unsigned char key : std::string("21\x7f" "2")) {
-            editor.feed(key, screen);
+        for (const char key : std::string("21\1772")) {  // 177: DEL
+            editor.feed(static_cast<unsigned char>(key), screen);
             const std::string update = render(screen, settings, frame);
             if (c.scale == 2) {
                 EXPECT_LE(update.size(), 400u) << "key " << int(key);
@@ -407,7 +415,7 @@ TEST(SixelUpdates, ChangedRegionIsWholeCells) {
     };
     const Case cases[] = {
         {__LINE__, 1, 8, 8, {48, 96, 8, 8}},
-        {__LINE__, 2, 6, 13, {96, 195, 6, 13}},   // pixels 100..101, rows 200..201
+        {__LINE__, 2, 6, 13, {96, 195, 6, 13}},  // pixels 100..101, rows 200..201
         {__LINE__, 2, 7, 15, {98, 195, 7, 15}},
         {__LINE__, 16, 9, 17, {792, 1598, 27, 34}},  // 800..815 x 1600..1615: 3 x 2 cells
     };
@@ -425,15 +433,18 @@ TEST(SixelUpdates, ChangedRegionIsWholeCells) {
 int run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         return -1;
+    }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -454,8 +465,9 @@ int nearestColour(const std::uint8_t* rgb) {
 
 TEST(Sixel, IndependentDecoderSeesTheScreen) {
     const std::string decoder = "/usr/bin/sixel2png";
-    if (access(decoder.c_str(), X_OK) != 0)
+    if (access(decoder.c_str(), X_OK) != 0) {
         GTEST_SKIP() << "no sixel2png here";
+    }
     std::string dirTemplate = ::testing::TempDir() + "sixelXXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
     const std::filesystem::path dir = dirTemplate;

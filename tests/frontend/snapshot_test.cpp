@@ -130,14 +130,17 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
     Screen screen;
     const std::vector<std::string> lines = {"Zo= 70.7 Ohm", "", " ~{|}@#", std::string(80, 'W')};
     for (const std::string& line : lines) {
-        for (char c : line)
+        for (char c : line) {
             screen.put(c);
-        if (line.size() < 80)
+        }
+        if (line.size() < 80) {
             screen.newLine();
+        }
     }
     auto expected = [&](int column, int row) {
-        if (row >= static_cast<int>(lines.size()))
+        if (row >= static_cast<int>(lines.size())) {
             return ' ';
+        }
         const std::string& line = lines[static_cast<std::size_t>(row)];
         return column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)]
                                                       : ' ';
@@ -164,15 +167,18 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
 
 TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     Screen text;
-    for (char c : std::string("  Format  "))
+    for (char c : std::string("  Format  ")) {
         text.put(c);
+    }
     text.newLine();
     text.newLine();
-    for (char c : std::string(80, '-'))
+    for (char c : std::string(80, '-')) {
         text.put(c);
+    }
     std::string want = "  Format\n\n" + std::string(80, '-') + "\n";
-    for (int row = 3; row < 25; ++row)
+    for (int row = 3; row < 25; ++row) {
         want += "\n";
+    }
     EXPECT_EQ(screenText(text), want);
 
     // On the graphics screen the labels drawn at pixel positions are part of the grid.
@@ -182,8 +188,9 @@ TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     graphics.setCursor(39, 1);
     graphics.put('X');  // the last cell of row 23: rows are 40 columns wide
     want = "  Zo=\n";
-    for (int row = 1; row < 23; ++row)
+    for (int row = 1; row < 23; ++row) {
         want += "\n";
+    }
     want += std::string(39, ' ') + "X\n\n";
     EXPECT_EQ(screenText(graphics), want);
 }
@@ -225,8 +232,9 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
     const std::string fresh = path("shots");
     EXPECT_TRUE(prepareSnapshotDir(fresh, false, &error)) << error;
     EXPECT_TRUE(fs::is_directory(fresh));
-    EXPECT_TRUE(prepareSnapshotDir(fresh + "/", false, &error)) << error;  // existing, trailing slash
-    EXPECT_TRUE(fs::is_empty(fresh));                               // the probe is gone
+    // Existing, with a trailing slash; the probe is gone afterwards.
+    EXPECT_TRUE(prepareSnapshotDir(fresh + "/", false, &error)) << error;
+    EXPECT_TRUE(fs::is_empty(fresh));
 
     std::ofstream(path("file")) << "x";
     struct Case {
@@ -256,8 +264,9 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
 
 // A directory that exists but takes no files, for root too: /proc.
 TEST(PrepareSnapshotDir, DirectoryThatTakesNoFiles) {
-    if (!fs::is_directory("/proc/self"))
+    if (!fs::is_directory("/proc/self")) {
         GTEST_SKIP() << "no /proc here";
+    }
     std::string error;
     EXPECT_FALSE(prepareSnapshotDir("/proc/self", false, &error));
     EXPECT_EQ(error.rfind("cannot write in the snapshot directory /proc/self: ", 0), 0u) << error;
@@ -271,8 +280,9 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     SnapshotSource source(script, shots, 1);
     Screen screen;
 
-    for (char c : std::string("First"))
+    for (char c : std::string("First")) {
         screen.put(c);
+    }
     const console::TypedLine first = source.readLine(screen);
     screen.setVideoMode(4);
     screen.drawLine(0, 0, 10, 0, 2);
@@ -291,8 +301,9 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     EXPECT_EQ(source.error(), "");
 
     std::string blank;
-    for (int row = 1; row < 25; ++row)
+    for (int row = 1; row < 25; ++row) {
         blank += "\n";
+    }
     EXPECT_EQ(fileText(shots + "/0001.txt"), "First\n" + blank);
     EXPECT_EQ(fileText(shots + "/0002.txt"), "Second\n" + blank);
     Image image;
@@ -365,8 +376,9 @@ TEST_F(Snapshots, EarlierRunIsRefusedOrReplaced) {
     }
     std::string error;
     EXPECT_FALSE(prepareSnapshotDir(shots, false, &error));
-    EXPECT_EQ(error, shots + " holds the snapshots of an earlier run (0001.png); give another "
-                             "directory, or --screens-overwrite to replace them");
+    EXPECT_EQ(error, shots +
+                         " holds the snapshots of an earlier run (0001.png); give another "
+                         "directory, or --screens-overwrite to replace them");
     EXPECT_TRUE(fs::exists(shots + "/0001.png"));
 
     ASSERT_TRUE(prepareSnapshotDir(shots, true, &error)) << error;
