@@ -169,6 +169,9 @@ TEST(Render, FirstFrameDrawsAllThenOnlyWhatChanged) {
     Frame frame;
     const std::string full = render(s, settings(80, 25), frame);
     EXPECT_TRUE(full.find("\x1b[2J") != std::string::npos);
+    // The front end hid the cursor when it took the terminal: it is not hidden again.
+    EXPECT_EQ(full.find("\x1b[?25l"), std::string::npos);
+    EXPECT_TRUE(full.ends_with("\x1b[15;30H\x1b[?25h"));
     EXPECT_NE(withoutSequences(full).find("Format of input, load ="), std::string::npos);
 
     EXPECT_EQ(render(s, settings(80, 25), frame), "");  // nothing changed, nothing sent
