@@ -142,6 +142,20 @@ bool encodePng(const video::Screen& screen, int scale, const png_color (&colours
     for (int y = 0; y < video::Screen::height; ++y) {
         pictureRow(screen, y, base);
         // Each pixel repeated `scale` times, then packed four to a byte, the first the highest.
+        // A scale of four or a multiple of it fills whole bytes with one pixel.
+        if (scale % 4 == 0) {
+            png_bytep out = row;
+            for (int x = 0; x < baseWidth; ++x) {
+                const auto packed = static_cast<png_byte>(base[x] * 0x55U);
+                for (int k = 0; k < scale / 4; ++k) {
+                    *out++ = packed;
+                }
+            }
+            for (int k = 0; k < scale; ++k) {
+                png_write_row(png, row);
+            }
+            continue;
+        }
         png_bytep out = scaled;
         for (int x = 0; x < baseWidth; ++x) {
             for (int k = 0; k < scale; ++k) {

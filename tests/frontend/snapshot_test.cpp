@@ -97,7 +97,8 @@ TEST(Palette, FourColoursOfPaletteOneAndTheirNotations) {
     EXPECT_EQ(sgrBackground(paletteColour(0)), 40);
 }
 
-// The graphics screen through PNG and back, pixel by pixel, at two scales.
+// The graphics screen through PNG and back, pixel by pixel, at scales that pack pixels into
+// bytes both ways (4 fills whole bytes).
 TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
     Screen screen;
     screen.setVideoMode(4);
@@ -105,7 +106,7 @@ TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
     screen.drawLine(0, 199, 319, 0, 2);
     screen.drawLine(0, 100, 319, 100, 3);
     screen.drawText(4, "Zo= ", 3, 8, 8, 0);
-    for (int scale : {1, 2}) {
+    for (int scale : {1, 3, 4}) {
         SCOPED_TRACE(scale);
         const std::string file = path("g" + std::to_string(scale) + ".png");
         const Image image = throughPng(screen, scale, file);
@@ -145,7 +146,7 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
         return column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)]
                                                       : ' ';
     };
-    for (int scale : {1, 2}) {
+    for (int scale : {1, 3, 4}) {
         SCOPED_TRACE(scale);
         const Image image = throughPng(screen, scale, path("t" + std::to_string(scale) + ".png"));
         ASSERT_EQ(image.width, 640 * scale);

@@ -33,6 +33,11 @@ saved=$(ls "$WORK/shots" | grep -c '\.png$')
 [ "$saved" -eq 6 ] || fail "$saved pictures, not 6"
 [ "$saved" -eq "$(ls "$WORK/shots" | grep -c '\.txt$')" ] || fail "pictures without their text"
 [ "$(ls -A "$WORK/shots" | grep -vc '^[0-9]\{4\}\.\(png\|txt\)$')" = 0 ] || fail "other files left: $(ls -A "$WORK/shots")"
+# The palette pictures decode with ImageMagick too: the text screen and a graphics screen.
+if [ -x /usr/bin/identify ]; then
+    /usr/bin/identify "$WORK/shots/0001.png" | grep -q ' PNG 640x200 ' || fail "ImageMagick: $(/usr/bin/identify "$WORK/shots/0001.png" 2>&1)"
+    /usr/bin/identify "$WORK/shots/0006.png" | grep -q ' PNG 320x200 ' || fail "ImageMagick: $(/usr/bin/identify "$WORK/shots/0006.png" 2>&1)"
+fi
 
 # A second run into the same folder: refused, one line, status 2, nothing changed.
 before=$(ls -l --time-style=+%s.%N "$WORK/shots" | md5sum)
