@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frontend/line_editor.h"
 #include "frontend/renderer.h"
 #include "frontend/sixel.h"
 #include "graphics/drawings.h"
@@ -97,6 +98,44 @@ void catalogueFrames(benchmark::State& state) {
     state.counters["typed_char_bytes"] = static_cast<double>(typed);
 }
 BENCHMARK(catalogueFrames)->Arg(0)->Arg(1);
+
+// A result screen in sixel at scale 2 on a terminal that stated its cell size (xterm's 6 x 13):
+// the bytes of one typed character at "Circuit # =" and at the foot message, cursor moves
+// included, after the first frame.
+void typedCharacterInSixel(benchmark::State& state) {
+    const bool footMessage = state.range(0) != 0;
+    Screen screen;
+    mivok::graphics::drawCatalogue(screen);
+    if (footMessage) {
+        screen.setCursor(1, 0);
+        write(screen, "To continue hit RET (or 0 to stop):   ");
+    } else {
+        screen.setCursor(0, 0);
+        write(screen, "Circuit # = ");
+    }
+    RenderSettings s = settings(true);
+    s.sixelScale = 2;
+    s.cellWidth = 6;
+    s.cellHeight = 13;
+    s.size = {80, 40};
+    Frame frame;
+    const std::size_t first = render(screen, s, frame).size();
+    mivok::frontend::LineEditor editor;
+    std::size_t typed = 0;
+    std::size_t erased = 0;
+    for (auto _ : state) {
+        editor.start();
+        editor.feed('2', screen);
+        typed = render(screen, s, frame).size();
+        editor.feed(0x7f, screen);
+        erased = render(screen, s, frame).size();
+    }
+    state.SetLabel(footMessage ? "foot message" : "Circuit # =");
+    state.counters["first_frame_bytes"] = static_cast<double>(first);
+    state.counters["typed_char_bytes"] = static_cast<double>(typed);
+    state.counters["erased_char_bytes"] = static_cast<double>(erased);
+}
+BENCHMARK(typedCharacterInSixel)->Arg(0)->Arg(1);
 
 // The sixel image of the catalogue alone, at scales 1 and 2.
 void sixelOfTheCatalogue(benchmark::State& state) {

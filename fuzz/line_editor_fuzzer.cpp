@@ -2,9 +2,11 @@
 // sequences cut anywhere, bytes above 127, erasing across a wrapped row and past the start.
 // The first two bytes place the prompt (screen mode, row, column); the rest are typed. After
 // every byte the screen must show what the editor keeps, the way a person reads it:
-// - the line holds at most 126 characters;
+// - the line holds at most 126 characters, and never a control character (C0 or DEL);
 // - the cursor stands on the screen, right behind the shown line, and the cell under it is
-//   blank (nothing left over from an erased character);
+//   blank (nothing left over from an erased character); on the graphics screen, characters
+//   typed into the last cell of the bottom row share it (the picture never scrolls while a line
+//   is typed), and the cell shows the latest of them;
 // - reading back from the cursor, the cells show the line as echoed (a tab as a blank, any
 //   other byte that is not printable as '?'), and before it the prompt, untouched by erasing;
 // - every cell holds printable ASCII.
@@ -45,9 +47,16 @@ char cellAt(const Screen& screen, int position) {
     return screen.charAt(position % screen.columns(), position / screen.columns());
 }
 
-void checkShownLine(const Screen& screen, const std::string& line) {
+void checkShownLine(const Screen& screen, const mivok::frontend::LineEditor& editor) {
+    const std::string& line = editor.line();
     if (line.size() > mivok::console::maxLineLength) {
         breach("the line holds more than 126 characters", screen, line);
+    }
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            breach("a control character is part of the answer", screen, line);
+        }
     }
     const int columns = screen.columns();
     if (screen.cursorColumn() < 0 || screen.cursorColumn() >= columns || screen.cursorRow() < 0 ||
@@ -55,14 +64,24 @@ void checkShownLine(const Screen& screen, const std::string& line) {
         breach("the cursor is off the screen", screen, line);
     }
     const int cursor = screen.cursorRow() * columns + screen.cursorColumn();
-    const int start = cursor - static_cast<int>(line.size());
+    std::string shown = mivok::console::echoText(line);
+    const std::size_t held = editor.held();
+    if (held > 0) {
+        if (!screen.graphics() || cursor != Screen::rows * columns - 1 || held > shown.size()) {
+            breach("characters are held outside the last cell of the graphics screen", screen,
+                   line);
+        }
+        if (cellAt(screen, cursor) != shown.back()) {
+            breach("the last cell does not show the latest character", screen, line);
+        }
+        shown.resize(shown.size() - held);
+    } else if (cellAt(screen, cursor) != ' ') {
+        breach("the cell under the cursor is not blank", screen, line);
+    }
+    const int start = cursor - static_cast<int>(shown.size());
     if (start - static_cast<int>(prompt.size()) < 0) {
         breach("the shown line does not end at the cursor", screen, line);
     }
-    if (cellAt(screen, cursor) != ' ') {
-        breach("the cell under the cursor is not blank", screen, line);
-    }
-    const std::string shown = mivok::console::echoText(line);
     for (std::size_t k = 0; k < shown.size(); ++k) {
         if (cellAt(screen, start + static_cast<int>(k)) != shown[k]) {
             breach("the screen does not show the line that is kept", screen, line);
@@ -104,11 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const EditStatus status = editor.feed(data[i], screen);
         switch (status) {
         case EditStatus::more:
-        case EditStatus::redraw: checkShownLine(screen, editor.line()); break;
+        case EditStatus::redraw: checkShownLine(screen, editor); break;
         case EditStatus::done:
         case EditStatus::interrupted:
         case EditStatus::endOfInput:
-            checkShownLine(screen, editor.line());
+            checkShownLine(screen, editor);
             screen.newLine();
             showPrompt(screen);
             editor.start();

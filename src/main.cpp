@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "frontend/snapshot.h"
 #include "frontend/teletype.h"
 #include "frontend/terminal.h"
+#include "frontend/transcript.h"
 #include "model/design_state.h"
 #include "video/screen.h"
 
@@ -27,7 +27,6 @@ using namespace mivok;
 
 constexpr int exitOutputFailed = 1;
 constexpr int exitUsage = 2;
-constexpr int exitInterrupted = 130;
 
 void report(std::string_view message) {
     // Nothing more can be done when standard error itself cannot be written.
@@ -38,15 +37,20 @@ void report(std::string_view message) {
 class RunSource {
 public:
     RunSource(console::LineSource& inner, const frontend::Options& options) : inner_(inner) {
-        if (!options.screensDir.empty())
+        if (!options.screensDir.empty()) {
             snapshots_.emplace(inner, options.screensDir, options.scale);
+        }
     }
     console::LineSource& get() { return snapshots_ ? *snapshots_ : inner_; }
-    // Tells about screens that could not be saved; the run itself went on.
-    void reportSnapshotErrors() const {
-        if (snapshots_ && !snapshots_->lastError().empty()) {
-            report("mivok: not every screen could be saved: " + snapshots_->lastError() + "\n");
+    // The run's status, with screens that could not be saved told and counted as a failure; the
+    // dialogue itself went on without them.
+    int finalStatus(int status) const {
+        if (!snapshots_ || snapshots_->lost() == 0) {
+            return status;
         }
+        report("mivok: --screens: the last " + std::to_string(snapshots_->lost()) +
+               " screens were not saved: " + snapshots_->error() + "\n");
+        return status != 0 ? status : exitOutputFailed;
     }
 
 private:
@@ -56,15 +60,15 @@ private:
 
 int runTeletype(video::Screen& screen, model::DesignState& state,
                 const frontend::Options& options) {
-    frontend::TeletypeOutput output(STDOUT_FILENO);
+    // On a terminal that echoes, the typed answers are on the screen already.
+    frontend::TeletypeOutput output(STDOUT_FILENO,
+                                    !frontend::terminalEchoes(STDIN_FILENO, STDOUT_FILENO));
     frontend::FdLineSource lines(STDIN_FILENO, &output);
     RunSource source(lines, options);
     console::Console console(screen, source.get(), &output);
-    const int status = dialogue::runDialogue(console, screen, state);
-    source.reportSnapshotErrors();
+    const int status = source.finalStatus(dialogue::runDialogue(console, screen, state));
     if (!output.flush()) {
-        report(std::string("mivok: cannot write the output: ") +
-               std::strerror(output.errorNumber()) + "\n");
+        report(frontend::outputFailedLine(output.errorNumber()));
         return exitOutputFailed;
     }
     return status;
@@ -75,13 +79,14 @@ int runFullScreen(frontend::TerminalFrontEnd& terminal, video::Screen& screen,
     frontend::TranscriptTail transcript;
     RunSource source(terminal, options);
     console::Console console(screen, source.get(), &transcript);
-    int status = dialogue::runDialogue(console, screen, state);
+    const int status = dialogue::runDialogue(console, screen, state);
     // How the run ended stays in sight on the normal screen.
     terminal.finish(transcript.lastLines());
-    source.reportSnapshotErrors();
-    if (terminal.interrupted())
-        status = exitInterrupted;
-    return status;
+    if (terminal.writeFailed()) {
+        report(frontend::outputFailedLine(terminal.writeErrno()));
+        return exitOutputFailed;
+    }
+    return source.finalStatus(status);
 }
 
 }  // namespace
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
     // A snapshot folder that cannot be used is found out before anything is shown.
     if (!options.screensDir.empty()) {
         std::string error;
-        if (!frontend::prepareSnapshotDir(options.screensDir, &error)) {
+        if (!frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error)) {
             report("mivok: --screens: " + error + "\n");
             return exitUsage;
         }
@@ -126,8 +131,9 @@ int main(int argc, char** argv) {
     case frontend::FrontEnd::fullScreen: {
         frontend::TerminalFrontEnd terminal(STDIN_FILENO, STDOUT_FILENO, choice);
         std::string error;
-        if (terminal.start(&error))
+        if (terminal.start(&error)) {
             return runFullScreen(terminal, screen, state, options);
+        }
         // A terminal that cannot be set up still serves as a plain stream.
         break;
     }

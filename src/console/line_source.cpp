@@ -8,13 +8,7 @@ std::string echoText(std::string_view typed) {
     std::string echoed;
     echoed.reserve(typed.size());
     for (const char c : typed) {
-        if (c == '\t') {
-            echoed += ' ';
-        } else if (c >= ' ' && c <= '~') {
-            echoed += c;
-        } else {
-            echoed += '?';
-        }
+        echoed += c == '\t' ? ' ' : video::shownChar(c);
     }
     return echoed;
 }

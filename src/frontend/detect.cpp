@@ -1,5 +1,6 @@
 #include "frontend/detect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -12,8 +13,9 @@ namespace mivok::frontend {
 Environment processEnvironment() {
     Environment env;
     for (const char* name : {"TERM", "NO_COLOR"}) {
-        if (const char* value = std::getenv(name))
+        if (const char* value = std::getenv(name)) {
             env.emplace(name, value);
+        }
     }
     return env;
 }
@@ -73,13 +75,15 @@ void ReplyReader::feed(std::string_view bytes) {
         pending_.push_back(c);
         if (pending_.size() == 2) {
             // Only control sequences (ESC [) can be replies; anything else is a typed key.
-            if (c != '[')
+            if (c != '[') {
                 finishSequence();
+            }
             continue;
         }
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence)
+        if ((byte >= 0x40 && byte <= 0x7e) || pending_.size() >= maxSequence) {
             finishSequence();
+        }
     }
 }
 
@@ -106,28 +110,24 @@ void ReplyReader::finishSequence() {
 bool da1HasSixel(std::string_view parameters) {
     while (true) {
         const auto semicolon = parameters.find(';');
-        if (parameters.substr(0, semicolon) == "4")
+        if (parameters.substr(0, semicolon) == "4") {
             return true;
-        if (semicolon == std::string_view::npos)
+        }
+        if (semicolon == std::string_view::npos) {
             return false;
+        }
         parameters.remove_prefix(semicolon + 1);
     }
 }
 
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
-    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1)
+    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1) {
         return 0;
-    // At most the 80 x 25 cells of the screen, and never the terminal's last row: an image that
-    // reaches it scrolls the terminal.
-    constexpr int viewColumns = video::Screen::textColumns;
-    constexpr int viewRows = video::Screen::rows + 1;
-    const long width =
-        static_cast<long>(cellWidth) * (columns < viewColumns ? columns : viewColumns);
-    const long height = static_cast<long>(cellHeight) * ((rows < viewRows ? rows : viewRows) - 1);
-    const long byWidth = width / video::Screen::width;
-    const long byHeight = height / video::Screen::height;
-    const long scale = byWidth < byHeight ? byWidth : byHeight;
-    return scale > maxScale ? maxScale : static_cast<int>(scale);
+    }
+    const long long width = static_cast<long long>(cellWidth) * columns;
+    const long long height = static_cast<long long>(cellHeight) * (rows - 1);
+    const long long scale = std::min(width / video::Screen::width, height / video::Screen::height);
+    return static_cast<int>(std::min<long long>(scale, maxScale));
 }
 
 }  // namespace mivok::frontend

@@ -73,9 +73,9 @@ private:
 // True when the DA1 parameters list attribute 4 (sixel graphics) as a whole parameter.
 bool da1HasSixel(std::string_view parameters);
 
-// The integer scale of the 320 x 200 image that best fills 80 x 25 cells of the given size
-// within a terminal of `columns` x `rows` (one row is left free below the image, so that the
-// cursor after it does not scroll the screen); 0 when even scale 1 does not fit.
+// The largest integer scale (at most maxScale) at which the 320 x 200 image fits a terminal of
+// `columns` x `rows` cells of the given size in pixels, its last row left free (an image that
+// reaches it scrolls the terminal); 0 when even scale 1 does not fit.
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows);
 
 }  // namespace mivok::frontend

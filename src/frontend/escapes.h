@@ -9,9 +9,9 @@
 //   ESC [ row ; col H    cursor to a row and column (1-based)
 //   ESC [ 0 m            all character attributes off (default colours)
 //   ESC [ 0 ; 7 m        reverse video only (the hint about a too small terminal)
-//   ESC [ 0 ; 96 m       bright cyan foreground only: pixel value 1
-//   ESC [ 0 ; 95 m       bright magenta foreground only: pixel value 2
-//   ESC [ 0 ; 97 m       bright white foreground only: pixel value 3
+//   ESC [ 0 ; f ; b m    a foreground and/or background colour alone (either may be left out):
+//                        the bright colours 96, 95, 97 for pixel values 1, 2, 3 and the
+//                        background 40 of the graphics screen, all from the palette
 //   ESC [ 16 t           query: cell size in pixels; a terminal that answers says
 //                        ESC [ 6 ; height ; width t
 //   ESC [ c              query: primary device attributes (DA1), answered ESC [ ? params c;
@@ -39,14 +39,17 @@ inline constexpr std::string_view attributesOff = "\x1b[0m";
 inline constexpr std::string_view reverse = "\x1b[0;7m";
 inline constexpr std::string_view queries = "\x1b[16t\x1b[c";
 
-// The foreground for a pixel value 1..3 (0 and others: default colour).
-inline std::string_view colour(int pixelValue) {
-    switch (pixelValue) {
-    case 1: return "\x1b[0;96m";
-    case 2: return "\x1b[0;95m";
-    case 3: return "\x1b[0;97m";
-    default: return attributesOff;
+// All attributes off, then the given SGR colour parameters (0: none).
+inline std::string colours(int foreground, int background) {
+    std::string out = "\x1b[0";
+    for (const int parameter : {foreground, background}) {
+        if (parameter != 0) {
+            out += ';';
+            out += std::to_string(parameter);
+        }
     }
+    out += 'm';
+    return out;
 }
 
 // Cursor to terminal row `row` and column `column`, both counted from 0.

@@ -15,10 +15,12 @@ bool parseScale(std::string_view text, int* scale) {
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{} || end != last || text.empty())
+    if (ec != std::errc{} || end != last || text.empty()) {
         return false;
-    if (value < minSnapshotScale || value > maxSnapshotScale)
+    }
+    if (value < minSnapshotScale || value > maxSnapshotScale) {
         return false;
+    }
     *scale = value;
     return true;
 }
@@ -61,6 +63,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             result.options.teletype = true;
             continue;
         }
+        if (arg == "--screens-overwrite") {
+            result.options.screensOverwrite = true;
+            continue;
+        }
         // Options with a value take it after "=" or as the next argument.
         std::string_view name = arg;
         std::string_view value;
@@ -71,13 +77,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             hasValue = true;
         }
         if (name != "--graphics" && name != "--screens" && name != "--scale") {
-            if (arg.starts_with("-") && arg != "-")
+            if (arg.starts_with("-") && arg != "-") {
                 return fail("unknown option " + quoted(arg));
+            }
             return fail("unexpected argument " + quoted(arg));
         }
         if (!hasValue) {
-            if (i + 1 == args.size())
+            if (i + 1 == args.size()) {
                 return fail("option " + quoted(name) + " needs a value");
+            }
             value = args[++i];
         }
         if (name == "--graphics") {
@@ -86,8 +94,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
                             " for --graphics (auto, sixel or symbols)");
             }
         } else if (name == "--screens") {
-            if (value.empty())
+            if (value.empty()) {
                 return fail("option '--screens' needs a directory");
+            }
             result.options.screensDir = std::string(value);
         } else if (!parseScale(value, &result.options.scale)) {
             return fail("bad value " + quoted(value) + " for --scale (a whole number from " +
@@ -108,12 +117,14 @@ std::string helpText() {
            "  --graphics=MODE  show the graphics screen as auto (detect), sixel or symbols\n"
            "  --teletype       use the plain line-by-line stream even on a terminal\n"
            "  --screens DIR    save each screen shown at a prompt in DIR as PNG and text\n"
+           "  --screens-overwrite\n"
+           "                   replace the numbered snapshot files already in DIR\n"
            "  --scale N        pixel scale of the saved PNG images, 1 to 16 (default 1)\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"
-           "Exit status: 0 after the stop or the error report, 1 when the output cannot be\n"
-           "written, 2 for a usage error, 130 after the interrupt key.\n";
+           "Exit status: 0 after the stop or the error report, 1 when the output or a\n"
+           "snapshot cannot be written, 2 for a usage error, 130 after the interrupt key.\n";
 }
 
 std::string versionText() { return std::string("mivok ") + MIVOK_VERSION + "\n"; }

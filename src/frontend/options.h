@@ -18,9 +18,10 @@ enum class GraphicsChoice {
 
 struct Options {
     GraphicsChoice graphics = GraphicsChoice::automatic;
-    bool teletype = false;   // the plain stream even on a terminal
-    std::string screensDir;  // empty: no snapshots
-    int scale = 1;           // pixel scale of the PNG snapshots
+    bool teletype = false;          // the plain stream even on a terminal
+    std::string screensDir;         // empty: no snapshots
+    bool screensOverwrite = false;  // earlier snapshot files in screensDir are removed first
+    int scale = 1;                  // pixel scale of the PNG snapshots
 };
 
 enum class CommandAction { run, help, version, usageError };

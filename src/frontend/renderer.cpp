@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frontend/escapes.h"
+#include "frontend/palette.h"
 #include "frontend/sixel.h"
 
 namespace mivok::frontend {
@@ -19,73 +20,109 @@ constexpr int blockWidth = Screen::width / viewColumns;  // 4 pixels: two dots o
 constexpr int blockHeight = Screen::height / viewRows;   // 8 pixels: four dots of two pixels
 // A run of changed cells goes on over this many unchanged ones rather than move the cursor.
 constexpr int maxGap = 6;
+constexpr int blockPixels = Screen::cell * Screen::cell;
 
 char32_t shown(char c) {
     // Only printable ASCII reaches the terminal: nothing on the Screen can become a control
     // character there.
-    return c >= 0x20 && c < 0x7f ? static_cast<char32_t>(c) : U'?';
+    return static_cast<char32_t>(static_cast<unsigned char>(video::shownChar(c)));
+}
+
+std::size_t at(int x, int row) {
+    return static_cast<std::size_t>(row) * Screen::width + static_cast<std::size_t>(x);
 }
 
 // The pixels with the characters' glyphs taken out: the characters are shown as letters, and
 // their pixels would only add dots around them. A glyph drawn off the cell grid is found where
-// its pattern stands (its block's centre lies in the character's cell); where no placement
-// matches exactly (something was drawn over it), the cell itself is taken out.
+// its pattern stands (its block's centre lies in the character's cell): the placement that
+// matches best, the nearest of equals. Only the pixels that show the glyph there are taken out;
+// a line drawn over the label afterwards stays.
 std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(Screen::width) * Screen::height);
-    for (int row = 0; row < Screen::height; ++row) {
-        for (int x = 0; x < Screen::width; ++x) {
-            pixels[static_cast<std::size_t>(row) * Screen::width + x] = screen.pixel(x, row);
-        }
-    }
+    const Pixels original = screenPixels(screen);
+    std::vector<std::uint8_t> pixels(original.begin(), original.end());
+    const auto pixelAt = [&](int x, int row) -> std::uint8_t {
+        return x < 0 || x >= Screen::width || row < 0 || row >= Screen::height
+                   ? 0
+                   : original[at(x, row)];
+    };
     // Placements of a block relative to its cell, the aligned one first.
     static const std::vector<std::pair<int, int>> offsets = [] {
         std::vector<std::pair<int, int>> all;
         for (int dy = -4; dy < 4; ++dy) {
-            for (int dx = -4; dx < 4; ++dx)
+            for (int dx = -4; dx < 4; ++dx) {
                 all.emplace_back(dx, dy);
+            }
         }
         std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
             return std::abs(a.first) + std::abs(a.second) < std::abs(b.first) + std::abs(b.second);
         });
         return all;
     }();
-    const auto clear = [&](int x0, int row0) {
-        for (int j = 0; j < Screen::cell; ++j) {
-            for (int i = 0; i < Screen::cell; ++i) {
-                const int x = x0 + i;
-                const int row = row0 + j;
-                if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height)
-                    continue;
-                pixels[static_cast<std::size_t>(row) * Screen::width + x] = 0;
-            }
-        }
-    };
     for (int r = 0; r < Screen::rows; ++r) {
         for (int c = 0; c < Screen::graphicsColumns; ++c) {
             const char ch = screen.charAt(c, r);
-            if (ch == ' ')
+            if (ch == ' ') {
                 continue;
-            const auto& glyph = video::glyph(ch);
+            }
             const std::uint8_t colour = screen.charColour(c, r);
-            bool found = false;
-            for (const auto& [dx, dy] : offsets) {
-                const int x0 = c * Screen::cell + dx;
-                const int row0 = r * Screen::cell + dy;
-                bool match = true;
-                for (int j = 0; j < Screen::cell && match; ++j) {
-                    for (int i = 0; i < Screen::cell && match; ++i) {
-                        const bool lit = (glyph[j] >> (7 - i)) & 1;
-                        match = screen.pixel(x0 + i, row0 + j) == (lit ? colour : 0);
-                    }
-                }
-                if (match) {
-                    clear(x0, row0);
-                    found = true;
-                    break;
+            const auto& bits = video::glyph(ch);
+            std::array<std::uint8_t, blockPixels> expected{};
+            for (int j = 0; j < Screen::cell; ++j) {
+                for (int i = 0; i < Screen::cell; ++i) {
+                    expected[static_cast<std::size_t>(j * Screen::cell + i)] =
+                        video::glyphPixel(bits, i, j) ? colour : std::uint8_t{0};
                 }
             }
-            if (!found)
-                clear(c * Screen::cell, r * Screen::cell);
+            // Misses of a placement, counted until `limit`.
+            const auto misses = [&](int x0, int row0, int limit) {
+                int n = 0;
+                for (int j = 0; j < Screen::cell && n < limit; ++j) {
+                    for (int i = 0; i < Screen::cell && n < limit; ++i) {
+                        n += pixelAt(x0 + i, row0 + j) ==
+                                     expected[static_cast<std::size_t>(j * Screen::cell + i)]
+                                 ? 0
+                                 : 1;
+                    }
+                }
+                return n;
+            };
+            // The glyph as drawn, untouched: the first exact placement. Otherwise the one with
+            // the fewest misses.
+            int fewest = blockPixels + 1;
+            int bestX = 0;
+            int bestRow = 0;
+            for (const bool exact : {true, false}) {
+                for (const auto& [dx, dy] : offsets) {
+                    const int x0 = c * Screen::cell + dx;
+                    const int row0 = r * Screen::cell + dy;
+                    const int n = misses(x0, row0, exact ? 1 : fewest);
+                    if (n < fewest) {
+                        fewest = n;
+                        bestX = x0;
+                        bestRow = row0;
+                    }
+                    if (n == 0) {
+                        break;
+                    }
+                }
+                if (fewest == 0) {
+                    break;
+                }
+                fewest = blockPixels + 1;
+            }
+            for (int j = 0; j < Screen::cell; ++j) {
+                for (int i = 0; i < Screen::cell; ++i) {
+                    const int x = bestX + i;
+                    const int row = bestRow + j;
+                    if (x < 0 || x >= Screen::width || row < 0 || row >= Screen::height) {
+                        continue;
+                    }
+                    if (expected[static_cast<std::size_t>(j * Screen::cell + i)] != 0 &&
+                        pixels[at(x, row)] == colour) {
+                        pixels[at(x, row)] = 0;
+                    }
+                }
+            }
         }
     }
     return pixels;
@@ -93,33 +130,34 @@ std::vector<std::uint8_t> pixelsWithoutText(const Screen& screen) {
 
 Cell symbolFor(const std::vector<std::uint8_t>& pixels, int column, int row, bool colour) {
     bool dots[4][2] = {};
-    std::array<int, 4> counts{};
+    std::array<int, paletteSize> counts{};
     const int x0 = column * blockWidth;
     const int y0 = row * blockHeight;
     for (int dy = 0; dy < 4; ++dy) {
         for (int dx = 0; dx < 2; ++dx) {
             for (int j = 0; j < 2; ++j) {
                 for (int i = 0; i < 2; ++i) {
-                    const std::size_t at =
-                        static_cast<std::size_t>(y0 + 2 * dy + j) * Screen::width + x0 + 2 * dx + i;
-                    const std::uint8_t value = pixels[at];
-                    if (value == 0)
+                    const std::uint8_t value = pixels[at(x0 + 2 * dx + i, y0 + 2 * dy + j)];
+                    if (value == 0) {
                         continue;
+                    }
                     dots[dy][dx] = true;
-                    ++counts[value & 3];
+                    ++counts[value & 3U];
                 }
             }
         }
     }
     const char32_t code = brailleFor(dots);
-    if (code == 0x2800)
+    if (code == 0x2800) {
         return {};
+    }
     std::uint8_t style = 0;
     if (colour) {
         // Ties go to the brighter colour, white before magenta before cyan.
         for (std::uint8_t v = 3; v >= 1; --v) {
-            if (counts[v] > counts[style])
+            if (counts[v] > counts[style]) {
                 style = v;
+            }
         }
     }
     return {code, style};
@@ -133,8 +171,9 @@ void overlayText(const Screen& screen, int row, bool colour, std::vector<Cell>& 
             continue;
         }
         int end = c;
-        while (end < Screen::graphicsColumns && screen.charAt(end, row) != ' ')
+        while (end < Screen::graphicsColumns && screen.charAt(end, row) != ' ') {
             ++end;
+        }
         for (int k = c; k < end; ++k) {
             line[2 * c + (k - c)] = {shown(screen.charAt(k, row)),
                                      colour ? screen.charColour(k, row) : std::uint8_t{0}};
@@ -170,47 +209,78 @@ std::string hintText(const TerminalSize& size) {
            ": enlarge it to 80 x 25";
 }
 
-std::string_view styleSequence(std::uint8_t style) {
-    return style == hintStyle ? escapes::reverse : escapes::colour(style);
+std::string styleSequence(std::uint8_t style) {
+    if (style == hintStyle) {
+        return std::string(escapes::reverse);
+    }
+    const int foreground = style & 3U;
+    return escapes::colours(foreground != 0 ? sgrForeground(palette[foreground]) : 0,
+                            (style & blackBackground) != 0 ? sgrBackground(palette[0]) : 0);
 }
 
-// The changed cells of every row, in runs, with the styles they need.
+// The cells the terminal may hold of the screen: the 80 x 25 view and the hint row above it,
+// never more, however large the terminal is.
+struct Grid {
+    int rows = 0;
+    int columns = 0;
+};
+Grid gridFor(const TerminalSize& size) {
+    return {std::min(size.rows, viewRows + 1), std::min(size.columns, viewColumns)};
+}
+
+// Where the terminal's cursor is while a frame is written; -1 when not known.
+struct Cursor {
+    int row = -1;
+    int column = -1;
+    bool operator==(const Cursor&) const = default;
+};
+
+// The changed cells of every row, in runs, with the styles they need. The terminal's attributes
+// are off when it starts (every update ends with them off); the cursor is moved only where it
+// is not already, so that a character typed at the cursor costs that character alone.
 void appendChanges(const std::vector<Cell>& before, const std::vector<Cell>& after,
-                   const TerminalSize& size, std::string& out) {
-    int style = -1;  // unknown at the start of a frame
-    for (int r = 0; r < size.rows; ++r) {
+                   const Grid& grid, int terminalColumns, Cursor& cursor, int& moves,
+                   std::string& out) {
+    std::uint8_t style = 0;
+    for (int r = 0; r < grid.rows; ++r) {
         const std::size_t base =
-            static_cast<std::size_t>(r) * static_cast<std::size_t>(size.columns);
+            static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns);
         int c = 0;
-        while (c < size.columns) {
-            if (before[base + c] == after[base + c]) {
+        while (c < grid.columns) {
+            const auto cellAt = [&](const std::vector<Cell>& cells, int k) {
+                return cells[base + static_cast<std::size_t>(k)];
+            };
+            if (cellAt(before, c) == cellAt(after, c)) {
                 ++c;
                 continue;
             }
             int end = c + 1;  // one past the last changed cell of the run
-            for (int k = end; k < size.columns && k - end <= maxGap; ++k) {
-                if (before[base + k] != after[base + k])
+            for (int k = end; k < grid.columns && k - end <= maxGap; ++k) {
+                if (cellAt(before, k) != cellAt(after, k)) {
                     end = k + 1;
+                }
             }
-            out += escapes::cursorTo(r, c);
+            if (cursor != Cursor{r, c}) {
+                out += escapes::cursorTo(r, c);
+                ++moves;
+            }
             for (int k = c; k < end; ++k) {
-                const Cell& cell = after[base + k];
+                const Cell cell = cellAt(after, k);
                 if (cell.style != style) {
                     out += styleSequence(cell.style);
                     style = cell.style;
                 }
                 appendUtf8(out, cell.code);
             }
+            // Automatic wrap is off: at the last column the cursor stays, in a state that not
+            // every terminal treats alike.
+            cursor = end < terminalColumns ? Cursor{r, end} : Cursor{};
             c = end;
         }
     }
-    if (style > 0)
+    if (style != 0) {
         out += escapes::attributesOff;
-}
-
-bool sameSettings(const RenderSettings& a, const RenderSettings& b) {
-    return a.size.columns == b.size.columns && a.size.rows == b.size.rows && a.sixel == b.sixel &&
-           a.sixelScale == b.sixelScale && a.colour == b.colour;
+    }
 }
 
 }  // namespace
@@ -221,10 +291,11 @@ char32_t brailleFor(const bool (&dots)[4][2]) {
     static constexpr std::uint8_t bits[4][2] = {
         {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     char32_t code = 0x2800;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 2; ++c) {
-            if (dots[r][c])
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            if (dots[r][c]) {
                 code |= bits[r][c];
+            }
         }
     }
     return code;
@@ -246,19 +317,21 @@ void appendUtf8(std::string& out, char32_t code) {
 std::string utf8Row(const std::vector<Cell>& cells, int row, int columns) {
     std::string out;
     for (int c = 0; c < columns; ++c) {
-        appendUtf8(out, cells[static_cast<std::size_t>(row) * columns + c].code);
+        appendUtf8(out, cells[static_cast<std::size_t>(row * columns + c)].code);
     }
     return out;
 }
 
 std::vector<Cell> screenCells(const Screen& screen, bool colour) {
     std::vector<Cell> cells(static_cast<std::size_t>(viewRows) * viewColumns);
+    const auto index = [](int column, int row) {
+        return static_cast<std::size_t>(row * viewColumns + column);
+    };
     if (!screen.graphics()) {
         // The text screen in the terminal's own colours, as a text console shows it.
         for (int r = 0; r < viewRows; ++r) {
             for (int c = 0; c < viewColumns; ++c) {
-                cells[static_cast<std::size_t>(r) * viewColumns + c].code =
-                    shown(screen.charAt(c, r));
+                cells[index(c, r)].code = shown(screen.charAt(c, r));
             }
         }
         return cells;
@@ -266,77 +339,157 @@ std::vector<Cell> screenCells(const Screen& screen, bool colour) {
     const std::vector<std::uint8_t> pixels = pixelsWithoutText(screen);
     for (int r = 0; r < viewRows; ++r) {
         for (int c = 0; c < viewColumns; ++c) {
-            cells[static_cast<std::size_t>(r) * viewColumns + c] = symbolFor(pixels, c, r, colour);
+            cells[index(c, r)] = symbolFor(pixels, c, r, colour);
         }
         overlayText(screen, r, colour, cells);
+    }
+    if (colour) {
+        for (Cell& cell : cells) {
+            cell.style |= blackBackground;
+        }
     }
     return cells;
 }
 
+Pixels sixelPicture(const Screen& screen) {
+    Pixels picture = screenPixels(screen);
+    // The cursor as a text console draws it: the bottom two pixel rows of its cell.
+    const int x0 = screen.cursorColumn() * Screen::cell;
+    const int row0 = screen.cursorRow() * Screen::cell;
+    for (int row = row0 + Screen::cell - 2; row < row0 + Screen::cell; ++row) {
+        for (int x = x0; x < x0 + Screen::cell; ++x) {
+            picture[at(x, row)] = Screen::textColour;
+        }
+    }
+    return picture;
+}
+
+Region changedRegion(const Pixels& before, const Pixels& after, int scale, int cellWidth,
+                     int cellHeight) {
+    int left = Screen::width;
+    int right = -1;
+    int top = Screen::height;
+    int bottom = -1;
+    for (int row = 0; row < Screen::height; ++row) {
+        for (int x = 0; x < Screen::width; ++x) {
+            if (before[at(x, row)] != after[at(x, row)]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    if (right < 0 || cellWidth <= 0 || cellHeight <= 0) {
+        return {};
+    }
+    scale = clampScale(scale);
+    const int width = Screen::width * scale;
+    const int height = Screen::height * scale;
+    const int x0 = left * scale / cellWidth * cellWidth;
+    const int y0 = top * scale / cellHeight * cellHeight;
+    const int x1 = std::min(((right + 1) * scale + cellWidth - 1) / cellWidth * cellWidth, width);
+    const int y1 =
+        std::min(((bottom + 1) * scale + cellHeight - 1) / cellHeight * cellHeight, height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 std::string render(const Screen& screen, const RenderSettings& settings, Frame& frame) {
     const TerminalSize size{std::max(settings.size.columns, 1), std::max(settings.size.rows, 1)};
+    const Grid grid = gridFor(size);
     const bool sixelNow = settings.sixel && screen.graphics();
-    const bool full =
-        !frame.valid || !sameSettings(frame.settings, settings) || frame.sixelShown != sixelNow;
+    const bool full = !frame.valid || frame.settings != settings || frame.sixelShown != sixelNow;
 
-    std::vector<Cell> cells(static_cast<std::size_t>(size.rows) * size.columns);
-    int cursorRow = 0;
-    int cursorColumn = 0;
+    std::vector<Cell> cells(static_cast<std::size_t>(grid.rows) *
+                            static_cast<std::size_t>(grid.columns));
+    Cursor target;
     if (!sixelNow) {
         const int screenColumn = screen.cursorColumn() * (screen.graphics() ? 2 : 1);
         const View view = viewFor(size, screen.cursorRow(), screenColumn);
         const std::vector<Cell> all = screenCells(screen, settings.colour);
+        const auto cellIndex = [&](int column, int row) {
+            return static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
+                   static_cast<std::size_t>(column);
+        };
         if (view.hintRows > 0) {
             const std::string hint = hintText(size);
-            for (int c = 0; c < size.columns; ++c) {
-                const char ch = c < static_cast<int>(hint.size()) ? hint[c] : ' ';
-                cells[c] = {static_cast<char32_t>(ch), hintStyle};
+            for (int c = 0; c < grid.columns; ++c) {
+                const char ch =
+                    c < static_cast<int>(hint.size()) ? hint[static_cast<std::size_t>(c)] : ' ';
+                cells[cellIndex(c, 0)] = {static_cast<char32_t>(ch), hintStyle};
             }
         }
         for (int r = 0; r < view.rows; ++r) {
             for (int c = 0; c < view.columns; ++c) {
-                cells[static_cast<std::size_t>(r + view.hintRows) * size.columns + c] =
-                    all[static_cast<std::size_t>(r + view.top) * viewColumns + c + view.left];
+                cells[cellIndex(c, r + view.hintRows)] =
+                    all[static_cast<std::size_t>((r + view.top) * viewColumns + c + view.left)];
             }
         }
-        cursorRow = screen.cursorRow() - view.top + view.hintRows;
-        cursorColumn = screenColumn - view.left;
+        target = {screen.cursorRow() - view.top + view.hintRows, screenColumn - view.left};
     }
 
     std::string body;
+    Cursor cursor = full ? Cursor{} : Cursor{frame.cursorRow, frame.cursorColumn};
+    int moves = 0;
     if (full) {
         body += escapes::attributesOff;
         body += escapes::wrapOff;
         body += escapes::eraseScreen;
-        appendChanges(std::vector<Cell>(cells.size()), cells, size, body);
+        appendChanges(std::vector<Cell>(cells.size()), cells, grid, size.columns, cursor, moves,
+                      body);
     } else {
-        appendChanges(frame.cells, cells, size, body);
+        appendChanges(frame.cells, cells, grid, size.columns, cursor, moves, body);
     }
-    if (sixelNow && (full || frame.pixelRevision != screen.pixelRevision())) {
-        body += escapes::cursorTo(0, 0);
-        body += encodeSixel(screen, std::max(settings.sixelScale, 1));
+    if (sixelNow) {
+        const Pixels picture = sixelPicture(screen);
+        const int scale = clampScale(settings.sixelScale);
+        if (full || picture != frame.picture) {
+            Region region{0, 0, Screen::width * scale, Screen::height * scale};
+            if (!full) {
+                const Region changed = changedRegion(frame.picture, picture, scale,
+                                                     settings.cellWidth, settings.cellHeight);
+                if (changed.width > 0) {
+                    region = changed;
+                }
+            }
+            const int cellWidth = settings.cellWidth > 0 ? settings.cellWidth : 1;
+            const int cellHeight = settings.cellHeight > 0 ? settings.cellHeight : 1;
+            body += escapes::cursorTo(region.y / cellHeight, region.x / cellWidth);
+            body += encodeSixel(picture, scale, region);
+            ++moves;
+            cursor = {};
+        }
+        frame.picture = picture;
     }
-    const bool cursorMoved = frame.cursorShown != !sixelNow || frame.cursorRow != cursorRow ||
-                             frame.cursorColumn != cursorColumn;
+
+    // The cursor is hidden while it jumps about, so that it does not flicker over the rows, and
+    // shown again at its place; a character typed at the cursor needs neither.
+    const bool wantCursor = !sixelNow;
+    std::string out;
+    bool cursorShown = frame.cursorShown;
+    if (cursorShown && (moves > 0 || full || !wantCursor)) {
+        out += escapes::hideCursor;
+        cursorShown = false;
+    }
+    out += body;
+    if (wantCursor) {
+        if (cursor != target) {
+            out += escapes::cursorTo(target.row, target.column);
+            cursor = target;
+        }
+        if (!cursorShown) {
+            out += escapes::showCursor;
+            cursorShown = true;
+        }
+    }
 
     frame.valid = true;
     frame.settings = settings;
     frame.sixelShown = sixelNow;
-    frame.pixelRevision = screen.pixelRevision();
     frame.cells = std::move(cells);
-    frame.cursorRow = cursorRow;
-    frame.cursorColumn = cursorColumn;
-    frame.cursorShown = !sixelNow;
-    if (!full && body.empty() && !cursorMoved)
-        return {};
-
-    // The cursor is hidden while the terminal changes, so that it does not flicker over the rows.
-    std::string out(escapes::hideCursor);
-    out += body;
-    if (!sixelNow) {
-        out += escapes::cursorTo(cursorRow, cursorColumn);
-        out += escapes::showCursor;
-    }
+    frame.cursorRow = cursor.row;
+    frame.cursorColumn = cursor.column;
+    frame.cursorShown = cursorShown;
     return out;
 }
 

@@ -1,11 +1,12 @@
 #include "frontend/sixel.h"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
+#include <vector>
+
+#include "frontend/palette.h"
 
 // The image is one DCS string:
-//   ESC P 0;0;0 q        sixel data; the aspect comes from the raster attributes (every pixel is
-//                        painted by one pass, so the background mode does not matter)
+//   ESC P 0;1;0 q        sixel data; zero bits leave the pixels under them as they are
 //   " 1;1;W;H            raster attributes: square pixels, W x H
 //   # n;2;r;g;b          colour register n in RGB percent
 //   # n                  select register n for the following sixels
@@ -20,8 +21,9 @@ namespace mivok::frontend {
 
 namespace {
 
+using video::Screen;
+
 constexpr int bandRows = 6;
-constexpr int colourCount = 4;
 
 void appendRun(std::string& out, char sixel, int count) {
     // "!n" pays off only from four repeats on.
@@ -34,59 +36,93 @@ void appendRun(std::string& out, char sixel, int count) {
     }
 }
 
-// One colour pass over a band: the sixels of the screen columns, each `scale` pixels wide. The
-// empty tail is left out; the next "$" or "-" starts afresh anyway.
-void appendPass(std::string& out, const std::array<std::uint8_t, video::Screen::width>& bits,
-                int scale) {
-    int end = video::Screen::width;
-    while (end > 0 && bits[static_cast<std::size_t>(end - 1)] == 0) {
+// One colour pass over a band. The empty tail is left out; the next "$" or "-" starts afresh
+// anyway.
+void appendPass(std::string& out, const std::vector<std::uint8_t>& bits) {
+    std::size_t end = bits.size();
+    while (end > 0 && bits[end - 1] == 0) {
         --end;
     }
-    int x = 0;
+    std::size_t x = 0;
     while (x < end) {
-        const std::uint8_t value = bits[static_cast<std::size_t>(x)];
-        int run = 1;
-        while (x + run < end && bits[static_cast<std::size_t>(x + run)] == value) {
+        const std::uint8_t value = bits[x];
+        std::size_t run = 1;
+        while (x + run < end && bits[x + run] == value) {
             ++run;
         }
-        appendRun(out, static_cast<char>('?' + value), run * scale);
+        appendRun(out, static_cast<char>('?' + value), static_cast<int>(run));
         x += run;
     }
 }
 
+std::size_t at(int x, int row) {
+    return static_cast<std::size_t>(row) * Screen::width + static_cast<std::size_t>(x);
+}
+
 }  // namespace
 
-std::string encodeSixel(const video::Screen& screen, int scale) {
-    using video::Screen;
+Pixels screenPixels(const Screen& screen) {
+    Pixels pixels{};
+    for (int row = 0; row < Screen::height; ++row) {
+        for (int x = 0; x < Screen::width; ++x) {
+            pixels[at(x, row)] = screen.pixel(x, row);
+        }
+    }
+    return pixels;
+}
+
+std::string encodeSixel(const Pixels& pixels, int scale, Region region) {
     scale = clampScale(scale);
-    const int height = Screen::height * scale;
+    const int fullWidth = Screen::width * scale;
+    const int fullHeight = Screen::height * scale;
+    region.x = std::clamp(region.x, 0, fullWidth);
+    region.y = std::clamp(region.y, 0, fullHeight);
+    region.width = std::clamp(region.width, 0, fullWidth - region.x);
+    region.height = std::clamp(region.height, 0, fullHeight - region.y);
+    const auto width = static_cast<std::size_t>(region.width);
 
-    std::string out;
-    out.reserve(4096);
-    out += "\x1bP0;0;0q\"1;1;";
-    out += std::to_string(Screen::width * scale);
+    // The screen column of each image column of the region.
+    std::vector<int> column(width);
+    for (std::size_t i = 0; i < width; ++i) {
+        column[i] = (region.x + static_cast<int>(i)) / scale;
+    }
+    std::array<bool, paletteSize> used{};
+    for (int y = region.y; y < region.y + region.height; ++y) {
+        for (const int x : column) {
+            used[pixels[at(x, y / scale)] & 3U] = true;
+        }
+    }
+
+    std::string out = "\x1bP0;1;0q\"1;1;";
+    out += std::to_string(region.width);
     out += ';';
-    out += std::to_string(height);
-    out += "#0;2;0;0;0#1;2;33;100;100#2;2;100;33;100#3;2;100;100;100";
+    out += std::to_string(region.height);
+    for (std::size_t colour = 0; colour < used.size(); ++colour) {
+        if (used[colour]) {
+            out += sixelRegister(static_cast<int>(colour), palette[colour]);
+        }
+    }
 
-    for (int top = 0; top < height; top += bandRows) {
-        std::array<std::array<std::uint8_t, Screen::width>, colourCount> bits{};
-        std::array<bool, colourCount> used{};
-        for (int bit = 0; bit < bandRows && top + bit < height; ++bit) {
-            const int row = (top + bit) / scale;
-            for (int x = 0; x < Screen::width; ++x) {
-                const int colour = screen.pixel(x, row) & 3;
-                bits[static_cast<std::size_t>(colour)][static_cast<std::size_t>(x)] |=
-                    static_cast<std::uint8_t>(1u << bit);
-                used[static_cast<std::size_t>(colour)] = true;
+    std::array<std::vector<std::uint8_t>, paletteSize> bits;
+    for (int top = 0; top < region.height; top += bandRows) {
+        std::array<bool, paletteSize> inBand{};
+        for (auto& b : bits) {
+            b.assign(width, 0);
+        }
+        for (int bit = 0; bit < bandRows && top + bit < region.height; ++bit) {
+            const int row = (region.y + top + bit) / scale;
+            for (std::size_t i = 0; i < width; ++i) {
+                const std::size_t colour = pixels[at(column[i], row)] & 3U;
+                bits[colour][i] |= static_cast<std::uint8_t>(1U << bit);
+                inBand[colour] = true;
             }
         }
         if (top > 0) {
             out += '-';
         }
         bool firstPass = true;
-        for (int colour = 0; colour < colourCount; ++colour) {
-            if (!used[static_cast<std::size_t>(colour)]) {
+        for (std::size_t colour = 0; colour < bits.size(); ++colour) {
+            if (!inBand[colour]) {
                 continue;
             }
             if (!firstPass) {
@@ -95,11 +131,17 @@ std::string encodeSixel(const video::Screen& screen, int scale) {
             firstPass = false;
             out += '#';
             out += static_cast<char>('0' + colour);
-            appendPass(out, bits[static_cast<std::size_t>(colour)], scale);
+            appendPass(out, bits[colour]);
         }
     }
     out += "\x1b\\";
     return out;
+}
+
+std::string encodeSixel(const Screen& screen, int scale) {
+    scale = clampScale(scale);
+    return encodeSixel(screenPixels(screen), scale,
+                       {0, 0, Screen::width * scale, Screen::height * scale});
 }
 
 }  // namespace mivok::frontend

@@ -1,6 +1,8 @@
 #pragma once
 // The graphics screen as a sixel image in the four colours of palette 1.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "video/screen.h"
@@ -15,9 +17,26 @@ constexpr int clampScale(int scale) {
     return scale < 1 ? 1 : (scale > maxScale ? maxScale : scale);
 }
 
-// A complete sixel image (DCS ... ST) of the screen's 320 x 200 pixels, each scaled by `scale`
-// (1 or more; see clampScale) in both directions. Every pixel is painted, colour 0 too; no
-// trailing "-". Registers: 0 black, 1 cyan #55FFFF, 2 magenta #FF55FF, 3 white, in RGB percent.
+// The pixel values of the graphics screen, row by row from the top.
+using Pixels = std::array<std::uint8_t, video::Screen::width * video::Screen::height>;
+Pixels screenPixels(const video::Screen& screen);
+
+// A rectangle of the scaled image, in its pixels: left and top edge, width and height.
+struct Region {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Region&) const = default;
+};
+
+// A complete sixel image (DCS ... ST) of `region` of the picture `pixels` scaled by `scale` (see
+// clampScale) in both directions; the region is clipped to the scaled picture. Every pixel of
+// the region is painted, colour 0 too, and zero bits leave the terminal's pixels as they are
+// (P2 = 1), so that the six-row band that reaches below the region changes nothing there. No
+// trailing "-". The registers of the colours used are defined from the palette.
+std::string encodeSixel(const Pixels& pixels, int scale, Region region);
+// The whole screen.
 std::string encodeSixel(const video::Screen& screen, int scale);
 
 }  // namespace mivok::frontend

@@ -1,14 +1,19 @@
 #include "frontend/snapshot.h"
 
+#include <dirent.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "frontend/sixel.h"
@@ -62,9 +67,45 @@ void onPngFlush(png_structp png) {
     }
 }
 
+// The picture of the screen at scale 1: its width, its palette and the palette index of each
+// pixel. The text screen is two colours (its characters grey on black), the graphics screen the
+// four of palette 1.
+int pictureWidth(const video::Screen& screen) {
+    using video::Screen;
+    return screen.graphics() ? Screen::width : Screen::textColumns * Screen::cell;
+}
+
+std::vector<Rgb> picturePalette(const video::Screen& screen) {
+    if (screen.graphics()) {
+        return {std::begin(palette), std::end(palette)};
+    }
+    return {paletteColour(0), textScreenColour};
+}
+
+// The palette indices of pixel row `row` of the picture at scale 1, pictureWidth of them.
+void pictureRow(const video::Screen& screen, int row, std::uint8_t* indices) {
+    using video::Screen;
+    if (screen.graphics()) {
+        for (int x = 0; x < Screen::width; ++x) {
+            indices[x] = static_cast<std::uint8_t>(screen.pixel(x, row) & 3U);
+        }
+        return;
+    }
+    for (int column = 0; column < Screen::textColumns; ++column) {
+        const auto& bits = video::glyph(screen.charAt(column, row / Screen::cell));
+        for (int i = 0; i < Screen::cell; ++i) {
+            indices[column * Screen::cell + i] =
+                video::glyphPixel(bits, i, row % Screen::cell) ? 1 : 0;
+        }
+    }
+}
+
 // A libpng error jumps back to the setjmp below, past every frame in between: this function
-// holds only trivially destructible locals, and the structures are freed on both ways out.
-bool encodePng(const Image& image, PngSink* sink) {
+// holds only trivially destructible locals, and the structures are freed on both ways out. The
+// rows are packed four pixels a byte; each row of the screen is built once and written `scale`
+// times.
+bool encodePng(const video::Screen& screen, int scale, const png_color (&colours)[paletteSize],
+               int colourCount, png_bytep scaled, png_bytep row, PngSink* sink) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, onPngError, onPngWarning);
     if (png == nullptr) {
@@ -81,32 +122,95 @@ bool encodePng(const Image& image, PngSink* sink) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
+    const int baseWidth = pictureWidth(screen);
+    const auto width = static_cast<png_uint_32>(baseWidth * scale);
+    const auto height = static_cast<png_uint_32>(video::Screen::height * scale);
     png_set_write_fn(png, sink, onPngWrite, onPngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 2, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, colourCount);
+    // Rows of a few colours compress best unfiltered, and a picture of long runs needs no more
+    // than run-length matches, which cost little to find: a snapshot at scale 4 takes a few
+    // milliseconds, not the tens that a search over RGB rows took.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_window_bits(png, 12);
+    png_set_compression_mem_level(png, 4);
     png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y) * stride);
+    png_byte base[2 * video::Screen::width] = {};  // the palette indices of a row at scale 1
+    for (int y = 0; y < video::Screen::height; ++y) {
+        pictureRow(screen, y, base);
+        // Each pixel repeated `scale` times, then packed four to a byte, the first the highest.
+        // A scale of four or a multiple of it fills whole bytes with one pixel.
+        if (scale % 4 == 0) {
+            png_bytep out = row;
+            for (int x = 0; x < baseWidth; ++x) {
+                const auto packed = static_cast<png_byte>(base[x] * 0x55U);
+                for (int k = 0; k < scale / 4; ++k) {
+                    *out++ = packed;
+                }
+            }
+            for (int k = 0; k < scale; ++k) {
+                png_write_row(png, row);
+            }
+            continue;
+        }
+        png_bytep out = scaled;
+        for (int x = 0; x < baseWidth; ++x) {
+            for (int k = 0; k < scale; ++k) {
+                *out++ = base[x];
+            }
+        }
+        for (png_uint_32 i = 0; i < (width + 3) / 4; ++i) {
+            const png_byte* p = scaled + 4 * static_cast<std::size_t>(i);
+            row[i] = static_cast<png_byte>((p[0] << 6) | (p[1] << 4) | (p[2] << 2) | p[3]);
+        }
+        for (int k = 0; k < scale; ++k) {
+            png_write_row(png, row);
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-// Opens `path` for writing, lets `write` fill it and closes it, checking every step. On failure
-// a regular file is removed again (a device such as /dev/full is left alone) and `error` names
-// the path and the reason.
+// The rows of the picture packed four pixels a byte.
+std::size_t packedRowBytes(const video::Screen& screen, int scale) {
+    return (static_cast<std::size_t>(pictureWidth(screen)) * static_cast<std::size_t>(scale) + 3) /
+           4;
+}
+
+// The permissions a new file gets from the process's umask (mkstemp makes its files 0600).
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Writes a new file under a temporary name in `dir` (created exclusively: nothing that is there,
+// a symbolic link least of all, is opened) and returns that name; `write` fills it. Empty with
+// `error` set when it fails; nothing is left behind then.
 template <class Write>
-bool writeFile(const std::string& path, std::string* error, Write write) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        return false;
+std::string writeTemporary(const std::string& dir, const std::string& finalPath, std::string* error,
+                           Write write) {
+    std::string path = joinPath(dir, ".mivok-XXXXXX");
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
+        return {};
     }
-    struct stat status {};
-    const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    (void)fchmod(fd, newFileMode());
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
+        close(fd);
+        unlink(path.c_str());
+        return {};
+    }
     std::string reason;
     bool ok = write(file, &reason);
     if (ok && std::fflush(file) != 0) {
@@ -118,88 +222,77 @@ bool writeFile(const std::string& path, std::string* error, Write write) {
         reason = std::strerror(errno);
     }
     if (!ok) {
-        if (regular) {
-            std::remove(path.c_str());
-        }
-        setError(error, "cannot write " + path + ": " + reason);
+        unlink(path.c_str());
+        setError(error, "cannot write " + finalPath + ": " + reason);
+        return {};
     }
-    return ok;
+    return path;
 }
 
-bool writeTextFile(const std::string& path, const std::string& text, std::string* error) {
-    return writeFile(path, error, [&text](std::FILE* file, std::string* reason) {
-        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-            *reason = std::strerror(errno);
-            return false;
-        }
+bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
+    std::vector<png_byte> row(packedRowBytes(screen, scale));
+    // One index a pixel, with room for the last byte's unused pixels.
+    std::vector<png_byte> scaled(row.size() * 4, 0);
+    const std::vector<Rgb> used = picturePalette(screen);
+    png_color colours[paletteSize] = {};
+    for (std::size_t i = 0; i < used.size() && i < std::size(colours); ++i) {
+        colours[i] = {used[i].r, used[i].g, used[i].b};
+    }
+    PngSink sink{file, 0, {}};
+    if (encodePng(screen, scale, colours, static_cast<int>(used.size()), scaled.data(), row.data(),
+                  &sink)) {
         return true;
-    });
+    }
+    *reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message;
+    return false;
 }
 
 }  // namespace
 
-Rgb paletteColour(int value) {
-    switch (value) {
-    case 1: return {0x55, 0xFF, 0xFF};
-    case 2: return {0xFF, 0x55, 0xFF};
-    case 3: return {0xFF, 0xFF, 0xFF};
-    default: return {0x00, 0x00, 0x00};
-    }
-}
-
 Image renderImage(const video::Screen& screen, int scale) {
     using video::Screen;
     scale = clampScale(scale);
-    const bool graphics = screen.graphics();
-    const int baseWidth = graphics ? Screen::width : Screen::textColumns * Screen::cell;
+    const int baseWidth = pictureWidth(screen);
+    const std::vector<Rgb> colours = picturePalette(screen);
     Image image;
     image.width = baseWidth * scale;
     image.height = Screen::height * scale;
-    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-
-    const Rgb black = paletteColour(0);
-    for (int row = 0; row < Screen::height; ++row) {
-        for (int x = 0; x < baseWidth; ++x) {
-            Rgb colour = black;
-            if (graphics) {
-                colour = paletteColour(screen.pixel(x, row));
-            } else {
-                const auto& bits =
-                    video::glyph(screen.charAt(x / Screen::cell, row / Screen::cell));
-                if ((bits[static_cast<std::size_t>(row % Screen::cell)] >> (7 - x % Screen::cell)) &
-                    1u) {
-                    colour = textScreenColour;
-                }
-            }
-            for (int dy = 0; dy < scale; ++dy) {
-                std::size_t at = (static_cast<std::size_t>(row * scale + dy) * image.width +
-                                  static_cast<std::size_t>(x * scale)) *
-                                 3;
-                for (int dx = 0; dx < scale; ++dx) {
-                    image.rgb[at++] = colour.r;
-                    image.rgb[at++] = colour.g;
-                    image.rgb[at++] = colour.b;
-                }
-            }
+    image.rgb.resize(static_cast<std::size_t>(image.width) *
+                     static_cast<std::size_t>(image.height) * 3);
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(baseWidth));
+    std::size_t at = 0;
+    for (int y = 0; y < image.height; ++y) {
+        pictureRow(screen, y / scale, indices.data());
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb colour = colours[indices[static_cast<std::size_t>(x / scale)]];
+            image.rgb[at++] = colour.r;
+            image.rgb[at++] = colour.g;
+            image.rgb[at++] = colour.b;
         }
     }
     return image;
 }
 
-bool writePng(const std::string& path, const Image& image, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
-        setError(error, "cannot write " + path + ": the image has no valid size");
+bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
+                    std::string* error) {
+    scale = clampScale(scale);
+    // A file of its own first, then renamed over the name: a link planted there is replaced, not
+    // followed, and a failed write leaves the name as it was.
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string temporary =
+        writeTemporary(dir, path, error, [&](std::FILE* file, std::string* reason) {
+            return writePngFile(file, screen, scale, reason);
+        });
+    if (temporary.empty()) {
         return false;
     }
-    return writeFile(path, error, [&image](std::FILE* file, std::string* reason) {
-        PngSink sink{file, 0, {}};
-        if (encodePng(image, &sink)) {
-            return true;
-        }
-        *reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        unlink(temporary.c_str());
         return false;
-    });
+    }
+    return true;
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
@@ -236,9 +329,7 @@ std::string screenText(const video::Screen& screen) {
         line.erase(line.find_last_not_of(' ') + 1);
         // The picture shows every other code as '?'; the text file says the same and stays text.
         for (char& c : line) {
-            if (c < ' ' || c > '~') {
-                c = '?';
-            }
+            c = video::shownChar(c);
         }
         text += line;
         text += '\n';
@@ -246,7 +337,43 @@ std::string screenText(const video::Screen& screen) {
     return text;
 }
 
-bool prepareSnapshotDir(const std::string& dir, std::string* error) {
+bool isSnapshotName(const std::string& name) {
+    const auto dot = name.find('.');
+    if (dot == std::string::npos || dot < 4) {
+        return false;
+    }
+    for (std::size_t i = 0; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    const std::string_view suffix = std::string_view(name).substr(dot);
+    return suffix == ".png" || suffix == ".txt";
+}
+
+namespace {
+
+// The names of the snapshot files in `dir`, sorted; false with `error` set when it cannot be read.
+bool snapshotFiles(const std::string& dir, std::vector<std::string>* names, std::string* error) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        setError(error, "cannot read the snapshot directory " + dir + ": " + std::strerror(errno));
+        return false;
+    }
+    while (const dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (isSnapshotName(name)) {
+            names->push_back(std::move(name));
+        }
+    }
+    closedir(d);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+}  // namespace
+
+bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error) {
     if (dir.empty()) {
         setError(error, "no snapshot directory given");
         return false;
@@ -265,6 +392,22 @@ bool prepareSnapshotDir(const std::string& dir, std::string* error) {
         setError(error, "cannot use the snapshot directory " + dir + ": not a directory");
         return false;
     }
+    std::vector<std::string> earlier;
+    if (!snapshotFiles(dir, &earlier, error)) {
+        return false;
+    }
+    if (!earlier.empty() && !overwrite) {
+        setError(error, dir + " holds the snapshots of an earlier run (" + earlier.front() +
+                            "); give another directory, or --screens-overwrite to replace them");
+        return false;
+    }
+    for (const std::string& name : earlier) {
+        const std::string path = joinPath(dir, name);
+        if (unlink(path.c_str()) != 0) {
+            setError(error, "cannot remove " + path + ": " + std::strerror(errno));
+            return false;
+        }
+    }
     std::string probe = joinPath(dir, ".mivok-probe-XXXXXX");
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
@@ -280,17 +423,57 @@ bool prepareSnapshotDir(const std::string& dir, std::string* error) {
 SnapshotSource::SnapshotSource(console::LineSource& inner, std::string dir, int scale)
     : inner_(inner), dir_(std::move(dir)), scale_(clampScale(scale)) {}
 
+bool SnapshotSource::save(const video::Screen& screen, const std::string& base) {
+    const std::string png = base + ".png";
+    const std::string txt = base + ".txt";
+    const std::string pngTemporary =
+        writeTemporary(dir_, png, &error_, [&](std::FILE* file, std::string* reason) {
+            return writePngFile(file, screen, scale_, reason);
+        });
+    if (pngTemporary.empty()) {
+        return false;
+    }
+    const std::string text = screenText(screen);
+    const std::string txtTemporary =
+        writeTemporary(dir_, txt, &error_, [&](std::FILE* file, std::string* reason) {
+            if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+                *reason = std::strerror(errno);
+                return false;
+            }
+            return true;
+        });
+    if (txtTemporary.empty()) {
+        unlink(pngTemporary.c_str());
+        return false;
+    }
+    // The text first: a picture is never there without its text.
+    if (std::rename(txtTemporary.c_str(), txt.c_str()) != 0) {
+        error_ = "cannot write " + txt + ": " + std::strerror(errno);
+        unlink(txtTemporary.c_str());
+        unlink(pngTemporary.c_str());
+        return false;
+    }
+    if (std::rename(pngTemporary.c_str(), png.c_str()) != 0) {
+        error_ = "cannot write " + png + ": " + std::strerror(errno);
+        unlink(pngTemporary.c_str());
+        unlink(txt.c_str());
+        return false;
+    }
+    return true;
+}
+
 console::TypedLine SnapshotSource::readLine(video::Screen& screen) {
     ++waits_;
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d", waits_);
-    const std::string base = joinPath(dir_, number);
-    std::string error;
-    if (writePng(base + ".png", renderImage(screen, scale_), &error) &&
-        writeTextFile(base + ".txt", screenText(screen), &error)) {
-        ++count_;
+    if (lost_ > 0) {
+        ++lost_;
     } else {
-        lastError_ = error;
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", waits_);
+        if (save(screen, joinPath(dir_, number))) {
+            ++saved_;
+        } else {
+            ++lost_;
+        }
     }
     return inner_.readLine(screen);
 }

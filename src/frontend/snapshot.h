@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "console/line_source.h"
+#include "frontend/palette.h"
 #include "video/screen.h"
 
 namespace mivok::frontend {
 
-// RGB of the four pixel values of palette 1 on a black background (black for any other value).
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-Rgb paletteColour(int value);
-// The characters of the text screen are light grey on black, as a colour text screen shows them.
-inline constexpr Rgb textScreenColour{0xAA, 0xAA, 0xAA};
-
 // The screen as an RGB image: the text screen rendered with the 8 x 8 character set at
 // 640 x 200, the graphics screen at 320 x 200, each pixel repeated `scale` times both ways
-// (see clampScale in sixel.h).
+// (see clampScale in sixel.h). What the PNG of the screen shows, as plain pixels.
 struct Image {
     int width = 0;
     int height = 0;
@@ -29,9 +22,12 @@ struct Image {
 };
 Image renderImage(const video::Screen& screen, int scale);
 
-// Writes the image as PNG; false with `error` set (naming the path and the reason) when the file
-// cannot be written. A file left half-written is removed.
-bool writePng(const std::string& path, const Image& image, std::string* error);
+// Writes the screen as a palette PNG of two bits a pixel (the four colours of the graphics
+// screen, or black and grey for the text screen), the picture of renderImage. False with
+// `error` set (naming the path and the reason) when the file cannot be written; a file left
+// half-written is removed.
+bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
+                    std::string* error);
 // Reads a PNG of any colour type, at most the size of a text screen at maxScale, into an RGB
 // image; false with `error` set when it cannot. Lets tests and tools look at what was written.
 bool readPng(const std::string& path, Image* image, std::string* error);
@@ -40,27 +36,38 @@ std::string screenText(const video::Screen& screen);
 
 // Creates `dir` if needed and checks that it can be written; false with `error` set otherwise.
 // Only the directory itself is created, not missing parents: a mistyped path is reported rather
-// than turned into a tree of new directories.
-bool prepareSnapshotDir(const std::string& dir, std::string* error);
+// than turned into a tree of new directories. A directory that holds numbered snapshot files
+// already (of an earlier run) is refused, so that runs do not mix, unless `overwrite` is set:
+// then those files, and nothing else in the directory, are removed first.
+bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error);
+// True for the names of snapshot files: four or more digits, then ".png" or ".txt".
+bool isSnapshotName(const std::string& name);
 
 // Wraps a line source: saves a snapshot pair before every wait for a line. The n-th wait writes
-// the files numbered n, even if an earlier pair could not be saved.
+// the files numbered n. Each pair is written under temporary names that no other file has
+// (a symbolic link planted in the directory is never followed) and renamed into place, the
+// text first, so that there is never a picture without its text. The first pair that cannot
+// be saved (a full disk) ends the snapshots of the run; the run itself goes on.
 class SnapshotSource : public console::LineSource {
 public:
     SnapshotSource(console::LineSource& inner, std::string dir, int scale);
     console::TypedLine readLine(video::Screen& screen) override;
     bool echoes() const override { return inner_.echoes(); }
-    int saved() const { return count_; }  // pairs saved completely
-    // The last error while saving (snapshots go on; the run is not stopped by a full disk).
-    const std::string& lastError() const { return lastError_; }
+    int saved() const { return saved_; }  // pairs saved completely
+    int lost() const { return lost_; }    // waits whose pair was not saved
+    // Why the first pair that was lost could not be saved; empty while none was.
+    const std::string& error() const { return error_; }
 
 private:
+    bool save(const video::Screen& screen, const std::string& base);
+
     console::LineSource& inner_;
     std::string dir_;
     int scale_;
-    int count_ = 0;
+    int saved_ = 0;
+    int lost_ = 0;
     int waits_ = 0;
-    std::string lastError_;
+    std::string error_;
 };
 
 }  // namespace mivok::frontend

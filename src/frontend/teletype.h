@@ -19,16 +19,17 @@ bool writeAll(int fd, std::string_view data);
 
 // The plain text the console produced, written to a descriptor: the characters of the records in
 // order, "\n" for every line advance and, after each read, the echoed answer and "\n". Mode
-// switches and cursor moves show nothing. The text is buffered and goes out at flush(), which
-// runs before every wait for an answer so that a partner at the other end of a pipe sees the
-// prompt it must answer.
+// switches and cursor moves show nothing. The text is buffered; the line source that waits for
+// the answer flushes it (FdLineSource), so that a partner at the other end of a pipe sees the
+// prompt it must answer, and the program flushes the rest at the end.
 class TeletypeOutput : public console::ConsoleListener {
 public:
-    explicit TeletypeOutput(int fd);
+    // `echoAnswers` false: the terminal on the other side shows the typed answers itself (see
+    // terminalEchoes), so they are not written a second time.
+    explicit TeletypeOutput(int fd, bool echoAnswers = true);
     void text(std::string_view shown) override;
     void lineAdvance() override;
     void answer(std::string_view echoed) override;
-    void waiting() override;
 
     // Writes what is buffered; false once any write has failed (the rest is dropped).
     bool flush();
@@ -39,10 +40,18 @@ private:
     void append(std::string_view s);
 
     int fd_;
+    bool echoAnswers_;
     std::string buffer_;
     bool failed_ = false;
     int errorNumber_ = 0;
 };
+
+// True when `in` and `out` are the same terminal and it echoes what is typed: the answers are
+// then on the screen already, with the line end of Enter.
+bool terminalEchoes(int in, int out);
+
+// The line for standard error when the output could not be written, errno `errorNumber`.
+std::string outputFailedLine(int errorNumber);
 
 // Typed lines read from a descriptor one at a time. Memory stays bounded however long a line is:
 // the first maxLineLength characters are kept and the rest of the line is discarded. A carriage

@@ -36,8 +36,9 @@ volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continueFlag = 0;
 
 void restoreTerminal() {
-    if (handlerData.active == 0)
+    if (handlerData.active == 0) {
         return;
+    }
     const char* p = escapes::restore.data();
     std::size_t left = escapes::restore.size();
     while (left > 0) {
@@ -130,15 +131,16 @@ void installHandlers(std::array<struct sigaction, handledCount>& previous) {
     for (std::size_t i = 0; i < handledCount; ++i) {
         const auto [sig, handling] = handledSignals[i];
         ::sigaction(sig, nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash)
+        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) {
             continue;
+        }
         switch (handling) {
         case Handling::flag:
             // No SA_RESTART: a flag signal must wake the wait for a key.
             setAction(sig, onFlag, 0);
             break;
         case Handling::ending: setAction(sig, onFatal, 0); break;
-        case Handling::crash: setAction(sig, onFatal, SA_RESETHAND); break;
+        case Handling::crash: setAction(sig, onFatal, static_cast<int>(SA_RESETHAND)); break;
         case Handling::stop: setAction(sig, onStop, 0); break;
         }
     }
@@ -154,8 +156,9 @@ sigset_t flagSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const auto& [sig, handling] : handledSignals) {
-        if (handling == Handling::flag)
+        if (handling == Handling::flag) {
             sigaddset(&set, sig);
+        }
     }
     return set;
 }
@@ -189,59 +192,6 @@ constexpr int defaultCellHeight = 16;
 
 }  // namespace
 
-// ---- TranscriptTail ---------------------------------------------------------------------------
-
-TranscriptTail::TranscriptTail(std::size_t keep) : keep_(keep < 1 ? 1 : keep) {}
-
-void TranscriptTail::push(std::string line) {
-    done_.push_back(std::move(line));
-    while (done_.size() > keep_)
-        done_.pop_front();
-}
-
-void TranscriptTail::text(std::string_view shown) {
-    if (shown.empty())
-        return;
-    // Empty lines count only once something follows them: the last lines shown are the last
-    // ones with text, however many line advances came after.
-    for (; blanks_ > 0; --blanks_)
-        push({});
-    // A record longer than any screen line is not worth keeping whole.
-    current_.append(shown.substr(0, 512 - std::min<std::size_t>(current_.size(), 512)));
-}
-
-void TranscriptTail::lineAdvance() {
-    if (current_.empty()) {
-        blanks_ = std::min(blanks_ + 1, keep_);
-        return;
-    }
-    push(std::move(current_));
-    current_.clear();
-}
-
-void TranscriptTail::answer(std::string_view echoed) {
-    text(echoed);
-    lineAdvance();
-}
-
-std::string TranscriptTail::lastLines() const {
-    std::vector<const std::string*> lines;
-    for (const std::string& line : done_)
-        lines.push_back(&line);
-    if (!current_.empty())
-        lines.push_back(&current_);
-    const std::size_t begin = lines.size() > keep_ ? lines.size() - keep_ : 0;
-    std::string out;
-    for (std::size_t i = begin; i < lines.size(); ++i) {
-        for (const char c : *lines[i]) {
-            const auto byte = static_cast<unsigned char>(c);
-            out.push_back(byte >= 0x20 && byte != 0x7f ? c : '?');
-        }
-        out.push_back('\n');
-    }
-    return out;
-}
-
 // ---- TerminalFrontEnd -------------------------------------------------------------------------
 
 TerminalFrontEnd::TerminalFrontEnd(int in, int out, const FrontEndChoice& choice)
@@ -252,8 +202,9 @@ TerminalFrontEnd::~TerminalFrontEnd() { finish({}); }
 bool TerminalFrontEnd::start(std::string* error) {
     termios saved{};
     if (::tcgetattr(in_, &saved) != 0) {
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot read the terminal settings";
+        }
         return false;
     }
     // Handler data first, then the handlers, then the changes they will have to undo.
@@ -270,24 +221,28 @@ bool TerminalFrontEnd::start(std::string* error) {
     started_ = true;
     if (!enterRawMode(in_, saved)) {
         finish({});
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot change the terminal settings";
+        }
         return false;
     }
     std::string enter(escapes::enterAlternate);
     enter += escapes::hideCursor;
     const bool ask = choice_.pixels == PixelMode::ask;
-    if (ask)
+    if (ask) {
         enter += terminalQueries();
+    }
     if (!writeAll(out_, enter)) {
         finish({});
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "cannot write to the terminal";
+        }
         return false;
     }
     sixelCapable_ = choice_.pixels == PixelMode::sixel;
-    if (ask)
+    if (ask) {
         askTerminal();
+    }
     updateSettings();
     return true;
 }
@@ -297,24 +252,30 @@ void TerminalFrontEnd::askTerminal() {
     const long long deadline = millisecondsNow() + replyDeadlineMs;
     while (!reader.complete()) {
         const long long left = deadline - millisecondsNow();
-        if (left <= 0)
+        if (left <= 0) {
             break;
+        }
         pollfd p{in_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
             continue;
-        if (ready <= 0 || (p.revents & POLLIN) == 0)
+        }
+        if (ready <= 0 || (p.revents & POLLIN) == 0) {
             break;
+        }
         char buffer[256];
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (reader.da1())
+    if (reader.da1()) {
         sixelCapable_ = da1HasSixel(*reader.da1());
+    }
     replyCellWidth_ = reader.cellWidth().value_or(0);
     replyCellHeight_ = reader.cellHeight().value_or(0);
     pending_ += reader.typeAhead();
@@ -327,7 +288,7 @@ void TerminalFrontEnd::updateSettings() {
     int cellHeight = replyCellHeight_ > 0 ? replyCellHeight_ : defaultCellHeight;
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size = {ws.ws_col, ws.ws_row};
-        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        if (replyCellWidth_ == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
             cellWidth = ws.ws_xpixel / ws.ws_col;
             cellHeight = ws.ws_ypixel / ws.ws_row;
         }
@@ -339,6 +300,9 @@ void TerminalFrontEnd::updateSettings() {
     // An image that does not fit would scroll the screen: such a terminal gets the symbols.
     settings_.sixel = scale > 0;
     settings_.sixelScale = scale > 0 ? scale : 1;
+    // Only a cell size the terminal stated itself places an update exactly on its cells.
+    settings_.cellWidth = replyCellWidth_;
+    settings_.cellHeight = replyCellHeight_;
 }
 
 bool TerminalFrontEnd::handleSignals() {
@@ -355,6 +319,7 @@ bool TerminalFrontEnd::handleSignals() {
             (void)writeAll(out_, enter);
         }
         frame_.valid = false;
+        frame_.cursorShown = false;
         resizeFlag = 1;
     }
     if (resizeFlag != 0) {
@@ -367,7 +332,11 @@ bool TerminalFrontEnd::handleSignals() {
 
 bool TerminalFrontEnd::draw(const video::Screen& screen) {
     const std::string bytes = render(screen, settings_, frame_);
-    return writeAll(out_, bytes);
+    if (writeAll(out_, bytes)) {
+        return true;
+    }
+    writeErrno_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
@@ -384,18 +353,21 @@ TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
     const int ready = ::ppoll(&p, 1, nullptr, &original);
     const int pollErrno = errno;
     ::sigprocmask(SIG_SETMASK, &original, nullptr);
-    if (ready < 0)
+    if (ready < 0) {
         return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
-    if ((p.revents & POLLIN) == 0)
+    }
+    if ((p.revents & POLLIN) == 0) {
         return Wait::closed;  // hung up or in error
+    }
     char buffer[4096];
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
         pending_.append(buffer, static_cast<std::size_t>(n));
         return Wait::input;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         return Wait::signal;
+    }
     return Wait::closed;
 }
 
@@ -403,15 +375,20 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
     using console::LineStatus;
     editor_.start();
     for (;;) {
-        if (handleSignals())
+        if (handleSignals()) {
             return {LineStatus::interrupted, {}};
+        }
         // Every byte already here goes to the editor before the terminal is drawn once: a
         // paste or fast typing costs one frame, not one per key.
         while (pendingUsed_ < pending_.size()) {
             const auto byte = static_cast<unsigned char>(pending_[pendingUsed_++]);
             switch (editor_.feed(byte, screen)) {
             case EditStatus::more: break;
-            case EditStatus::redraw: frame_.valid = false; break;
+            case EditStatus::redraw:
+                // Ctrl-L: the terminal's size is read again and everything drawn afresh.
+                updateSettings();
+                frame_.valid = false;
+                break;
             case EditStatus::done: return {LineStatus::line, editor_.line()};
             case EditStatus::interrupted: interrupted_ = true; return {LineStatus::interrupted, {}};
             case EditStatus::endOfInput: return {LineStatus::endOfInput, {}};
@@ -419,8 +396,9 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
         }
         pending_.clear();
         pendingUsed_ = 0;
-        if (!draw(screen))
+        if (!draw(screen)) {
             return {LineStatus::endOfInput, {}};
+        }
         switch (waitForInput()) {
         case Wait::input:
         case Wait::signal: break;
@@ -430,14 +408,16 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
 }
 
 void TerminalFrontEnd::finish(std::string_view epilogue) {
-    if (!started_)
+    if (!started_) {
         return;
+    }
     started_ = false;
     restoreTerminal();
     handlerData.active = 0;
     removeHandlers(previousActions_);
-    if (!epilogue.empty())
+    if (!epilogue.empty()) {
         (void)writeAll(out_, epilogue);
+    }
 }
 
 }  // namespace mivok::frontend

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,27 +21,6 @@
 #include "video/screen.h"
 
 namespace mivok::frontend {
-
-// The last lines of what the console wrote, kept so that they can be shown on the normal screen
-// after the alternate screen is gone (the stop line, the error report). Memory stays bounded.
-class TranscriptTail : public console::ConsoleListener {
-public:
-    explicit TranscriptTail(std::size_t keep = 4);
-    void text(std::string_view shown) override;
-    void lineAdvance() override;
-    void answer(std::string_view echoed) override;
-    // The kept lines, trailing empty lines left out, each ending in "\n"; control characters
-    // are shown as '?' so that nothing typed can act on the terminal.
-    std::string lastLines() const;
-
-private:
-    void push(std::string line);
-
-    std::size_t keep_;
-    std::deque<std::string> done_;  // finished lines, the last keep_ of them
-    std::size_t blanks_ = 0;        // empty lines after them, counted until text follows
-    std::string current_;
-};
 
 class TerminalFrontEnd : public console::LineSource {
 public:
@@ -61,6 +39,10 @@ public:
     void finish(std::string_view epilogue);
 
     bool interrupted() const { return interrupted_; }
+    // A frame could not be written to the terminal: the run ended there (as at the end of
+    // input), and the program must say so and end with a failure.
+    bool writeFailed() const { return writeErrno_ != 0; }
+    int writeErrno() const { return writeErrno_; }
 
     // The signals whose handlers a run installs (and whose earlier actions it restores).
     static constexpr std::size_t handledSignalCount = 12;
@@ -80,6 +62,7 @@ private:
     FrontEndChoice choice_;
     bool started_ = false;
     bool interrupted_ = false;
+    int writeErrno_ = 0;
     bool sixelCapable_ = false;
     int replyCellWidth_ = 0;
     int replyCellHeight_ = 0;

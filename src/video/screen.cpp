@@ -1,7 +1,9 @@
 #include "video/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace mivok::video {
@@ -9,12 +11,19 @@ namespace {
 
 constexpr int lastRow = Screen::rows - 1;
 
-char shown(char c) {
-    const int code = static_cast<unsigned char>(c);
-    return code >= 32 && code <= 126 ? c : '?';
-}
-
-int cellIndex(int column, int row) { return row * Screen::textColumns + column; }
+// The eight pixels of every possible glyph row as eight bytes, 1 where lit, in screen order: a
+// glyph row is then drawn with one compare and one store instead of eight.
+using RowBytes = std::array<std::uint8_t, Screen::cell>;
+constexpr std::array<RowBytes, 256> rowBytes = [] {
+    std::array<RowBytes, 256> table{};
+    for (std::size_t pattern = 0; pattern < table.size(); ++pattern) {
+        const std::array<std::uint8_t, 8> row{static_cast<std::uint8_t>(pattern)};
+        for (int i = 0; i < Screen::cell; ++i) {
+            table[pattern][static_cast<std::size_t>(i)] = glyphPixel(row, i, 0) ? 1 : 0;
+        }
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -28,6 +37,8 @@ void Screen::setVideoMode(std::int16_t mode) {
     chars_.fill(' ');
     charColours_.fill(graphics() ? 0 : textColour);
     pixels_.fill(0);
+    scrolled_ = 0;
+    pixelsScrolled_ = 0;
     background_ = 0;
     palette_ = 1;
     cursorColumn_ = 0;
@@ -93,7 +104,7 @@ void Screen::drawText(std::int16_t count, std::string_view text, std::int16_t co
         const int left = direction == 0 ? x + cell * k : x;
         const int bottom = direction == 0 ? y : direction > 0 ? y + cell * k : y - cell * k;
         const int top = height - 1 - bottom - (cell - 1);
-        const char c = shown(text[static_cast<std::size_t>(k)]);
+        const char c = shownChar(text[static_cast<std::size_t>(k)]);
         drawGlyph(left, top, c, value);
         const int centreX = left + cell / 2;
         const int centreRow = top + cell / 2;
@@ -104,11 +115,7 @@ void Screen::drawText(std::int16_t count, std::string_view text, std::int16_t co
 }
 
 void Screen::put(char c) {
-    const char ch = shown(c);
-    if (graphics()) {
-        drawGlyph(cursorColumn_ * cell, cursorRow_ * cell, ch, textColour);
-    }
-    setChar(cursorColumn_, cursorRow_, ch, textColour);
+    putInPlace(c);
     if (cursorColumn_ + 1 < columns()) {
         moveCursor(cursorColumn_ + 1, cursorRow_);
         return;
@@ -116,6 +123,14 @@ void Screen::put(char c) {
     // Like a video BIOS teletype: the cursor never rests behind the last column.
     moveCursor(0, cursorRow_);
     lineFeed();
+}
+
+void Screen::putInPlace(char c) {
+    const char ch = shownChar(c);
+    if (graphics()) {
+        drawGlyph(cursorColumn_ * cell, cursorRow_ * cell, ch, textColour);
+    }
+    setChar(cursorColumn_, cursorRow_, ch, textColour);
 }
 
 void Screen::newLine() {
@@ -138,7 +153,7 @@ char Screen::charAt(int column, int row) const {
     if (column < 0 || column >= columns() || row < 0 || row >= rows) {
         return ' ';
     }
-    return chars_[static_cast<std::size_t>(cellIndex(column, row))];
+    return chars_[cellIndex(column, row)];
 }
 
 std::uint8_t Screen::charColour(int column, int row) const {
@@ -148,7 +163,7 @@ std::uint8_t Screen::charColour(int column, int row) const {
     if (column < 0 || column >= columns() || row < 0 || row >= rows) {
         return 0;
     }
-    return charColours_[static_cast<std::size_t>(cellIndex(column, row))];
+    return charColours_[cellIndex(column, row)];
 }
 
 std::string Screen::rowText(int row) const {
@@ -156,7 +171,7 @@ std::string Screen::rowText(int row) const {
     if (row < 0 || row >= rows) {
         return text;
     }
-    const auto first = chars_.begin() + cellIndex(0, row);
+    const auto first = chars_.begin() + static_cast<std::ptrdiff_t>(cellIndex(0, row));
     std::copy(first, first + columns(), text.begin());
     return text;
 }
@@ -165,7 +180,7 @@ std::uint8_t Screen::pixel(int x, int row) const {
     if (x < 0 || x >= width || row < 0 || row >= height) {
         return 0;
     }
-    return pixels_[static_cast<std::size_t>(row * width + x)];
+    return pixels_[pixelIndex(x, row)];
 }
 
 std::uint64_t Screen::rowRevision(int row) const {
@@ -175,11 +190,19 @@ std::uint64_t Screen::rowRevision(int row) const {
     return rowRevisions_[static_cast<std::size_t>(row)];
 }
 
+std::size_t Screen::pixelIndex(int x, int row) const {
+    return static_cast<std::size_t>((row + pixelsScrolled_) % height * width + x);
+}
+
+std::size_t Screen::cellIndex(int column, int row) const {
+    return static_cast<std::size_t>((row + scrolled_) % rows * textColumns + column);
+}
+
 void Screen::setPixel(int x, int row, std::uint8_t value) {
     if (x < 0 || x >= width || row < 0 || row >= height) {
         return;
     }
-    std::uint8_t& p = pixels_[static_cast<std::size_t>(row * width + x)];
+    std::uint8_t& p = pixels_[pixelIndex(x, row)];
     if (p == value) {
         return;
     }
@@ -193,16 +216,43 @@ void Screen::setPixel(int x, int row, std::uint8_t value) {
 
 void Screen::drawGlyph(int x, int row, char c, std::uint8_t colour) {
     const auto& bits = glyph(c);
+    if (x < 0 || x + cell > width || row < 0 || row + cell > height) {
+        for (int r = 0; r < cell; ++r) {
+            for (int i = 0; i < cell; ++i) {
+                setPixel(x + i, row + r, glyphPixel(bits, i, r) ? colour : 0);
+            }
+        }
+        return;
+    }
+    // The whole block on the screen: eight pixels at a time (colour is at most 3, so the product
+    // stays within each byte), and the text rows told once of a change.
+    static_assert(sizeof(std::uint64_t) == Screen::cell);
+    bool changed = false;
     for (int r = 0; r < cell; ++r) {
-        for (int i = 0; i < cell; ++i) {
-            const bool lit = (bits[static_cast<std::size_t>(r)] >> (cell - 1 - i)) & 1U;
-            setPixel(x + i, row + r, lit ? colour : 0);
+        const auto want =
+            std::bit_cast<std::uint64_t>(rowBytes[bits[static_cast<std::size_t>(r)]]) *
+            (colour & 3U);
+        std::uint8_t* p = &pixels_[pixelIndex(x, row + r)];
+        std::uint64_t have = 0;
+        std::memcpy(&have, p, sizeof have);
+        if (have != want) {
+            std::memcpy(p, &want, sizeof want);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    ++pixelRevision_;
+    if (graphics()) {
+        for (int textRow = row / cell; textRow <= (row + cell - 1) / cell; ++textRow) {
+            touchRow(textRow);
         }
     }
 }
 
 void Screen::setChar(int column, int row, char c, std::uint8_t colour) {
-    const auto i = static_cast<std::size_t>(cellIndex(column, row));
+    const std::size_t i = cellIndex(column, row);
     if (chars_[i] == c && charColours_[i] == colour) {
         return;
     }
@@ -229,16 +279,17 @@ void Screen::lineFeed() {
 }
 
 void Screen::scrollUp() {
-    std::copy(chars_.begin() + textColumns, chars_.end(), chars_.begin());
-    std::fill(chars_.end() - textColumns, chars_.end(), ' ');
-    std::copy(charColours_.begin() + textColumns, charColours_.end(), charColours_.begin());
-    std::fill(charColours_.end() - textColumns, charColours_.end(), graphics() ? 0 : textColour);
+    // The top row's storage becomes the new bottom row, cleared.
+    const auto cells = static_cast<std::ptrdiff_t>(cellIndex(0, 0));
+    std::fill_n(chars_.begin() + cells, textColumns, ' ');
+    std::fill_n(charColours_.begin() + cells, textColumns, graphics() ? 0 : textColour);
     if (graphics()) {
-        constexpr int shift = cell * width;
-        std::copy(pixels_.begin() + shift, pixels_.end(), pixels_.begin());
-        std::fill(pixels_.end() - shift, pixels_.end(), 0);
+        const auto first = pixels_.begin() + static_cast<std::ptrdiff_t>(pixelIndex(0, 0));
+        std::fill_n(first, cell * width, 0);
+        pixelsScrolled_ = (pixelsScrolled_ + cell) % height;
         ++pixelRevision_;
     }
+    scrolled_ = (scrolled_ + 1) % rows;
     for (int row = 0; row < rows; ++row) {
         touchRow(row);
     }

@@ -4,6 +4,7 @@
 // front end renders and every test inspects. It knows nothing of the program above it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ public:
     // graphics screen the glyph is drawn into the cell in textColour. Codes outside printable
     // ASCII show as '?'.
     void put(char c);
+    // One character at the cursor, which stays where it is: for the last cell of the bottom row,
+    // where put() would scroll the screen. Drawn like put().
+    void putInPlace(char c);
     // Cursor to the start of the next row (carriage return and line feed), scrolling at the bottom.
     void newLine();
     // Moves the cursor back one column (not past the start of its row) and blanks that cell:
@@ -90,6 +94,8 @@ public:
 
 private:
     void setPixel(int x, int row, std::uint8_t value);
+    std::size_t pixelIndex(int x, int row) const;
+    std::size_t cellIndex(int column, int row) const;
     // Draws `c` into the 8 x 8 block whose top-left pixel is (x, row): glyph pixels `colour`,
     // the rest 0.
     void drawGlyph(int x, int row, char c, std::uint8_t colour);
@@ -104,16 +110,39 @@ private:
     int palette_ = 1;
     int cursorColumn_ = 0;
     int cursorRow_ = 0;
+    // Text rows and pixel rows are kept as rings: screen text row r is stored as row
+    // (r + scrolled_) % rows, pixel row p as (p + pixelsScrolled_) % height, so that a scroll moves
+    // nothing; it only clears the row that comes in at the bottom. (Pixels scroll only on the
+    // graphics screen.)
     std::array<char, rows * textColumns> chars_{};
     std::array<std::uint8_t, rows * textColumns> charColours_{};
     std::array<std::uint8_t, width * height> pixels_{};
+    int scrolled_ = 0;
+    int pixelsScrolled_ = 0;
     std::array<std::uint64_t, rows> rowRevisions_{};
     std::uint64_t revision_ = 0;
     std::uint64_t pixelRevision_ = 0;
 };
 
+// What the screen can show as itself: printable ASCII, 32 to 126. Every other byte (control
+// characters, DEL, bytes above 127) is shown as '?', on the screen and wherever its text goes.
+constexpr bool printable(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 0x20 && code <= 0x7e;
+}
+constexpr char shownChar(char c) { return printable(c) ? c : '?'; }
+
 // The project's own 8 x 8 character set for the printable ASCII range (32..126): eight bytes a
 // glyph, the top row first, the most significant bit the leftmost pixel. Other codes show as '?'.
 const std::array<std::uint8_t, 8>& glyph(char c);
+// Whether pixel `x` (0 the leftmost) of row `row` (0 the top) of a glyph is lit; false outside
+// the 8 x 8 block.
+constexpr bool glyphPixel(const std::array<std::uint8_t, 8>& bits, int x, int row) {
+    if (x < 0 || x >= Screen::cell || row < 0 || row >= Screen::cell) {
+        return false;
+    }
+    return ((bits[static_cast<std::size_t>(row)] >> (Screen::cell - 1 - x)) & 1U) != 0;
+}
+inline bool glyphPixel(char c, int x, int row) { return glyphPixel(glyph(c), x, row); }
 
 }  // namespace mivok::video

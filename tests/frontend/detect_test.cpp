@@ -128,8 +128,9 @@ TEST(TerminalReplies, RepliesAreTakenAndEverythingElseIsTypeAhead) {
         SCOPED_TRACE(c.line);
         // Byte by byte: replies arrive in pieces.
         ReplyReader reader;
-        for (const char b : c.bytes)
+        for (const char b : c.bytes) {
             reader.feed(std::string_view(&b, 1));
+        }
         EXPECT_EQ(reader.complete(), c.complete);
         EXPECT_EQ(reader.da1().has_value(), c.da1 != nullptr);
         if (c.da1 != nullptr && reader.da1()) {
@@ -156,7 +157,9 @@ TEST(TerminalReplies, SixelScaleFillsTheScreen) {
         {__LINE__, 6, 13, 80, 25, 1},  // xterm -fn fixed
         {__LINE__, 8, 16, 80, 24, 1},  // 23 rows of 16 pixels hold 200, not 400
         {__LINE__, 10, 20, 80, 25, 2},
-        {__LINE__, 10, 20, 200, 60, 2},  // about 80 x 25 cells, not the whole terminal
+        {__LINE__, 10, 20, 200, 60, 5},       // the image grows with the terminal
+        {__LINE__, 6, 13, 200, 60, 3},        // xterm -fn fixed, 200 x 60
+        {__LINE__, 8, 16, 30000, 30000, 16},  // a huge reported size: at most maxScale
         {__LINE__, 20, 40, 80, 25, 4},
         {__LINE__, 6, 13, 40, 25, 0},  // 240 pixels wide: the image does not fit
         {__LINE__, 8, 16, 80, 13, 0},

@@ -1,5 +1,6 @@
 #include "frontend/line_editor.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,16 @@ struct Fed {
 // A prompt "P= " on the top row, then the bytes.
 Fed feedAll(const std::string& bytes, video::Screen& screen) {
     LineEditor editor;
-    for (char c : std::string("P= "))
+    for (char c : std::string("P= ")) {
         screen.put(c);
+    }
     editor.start();
     Fed fed;
     for (const char b : bytes) {
         const EditStatus s = editor.feed(static_cast<unsigned char>(b), screen);
-        if (s != EditStatus::more)
+        if (s != EditStatus::more) {
             fed.statuses.push_back(s);
+        }
     }
     fed.line = editor.line();
     fed.row = screen.rowText(0);
@@ -72,9 +75,20 @@ TEST(LineEditor, EditsAndEndsLines) {
         {__LINE__, "1\x1bx\x1b\x1b[C2", {}, "12", "P= 12"},
         // A control character inside a sequence ends it and counts.
         {__LINE__, "1\x1b[1\r", {S::done}, "1", "P= 1"},
-        // Other bytes are kept and shown as the console echoes them.
-        {__LINE__, "a\tb\x01\xc3\xa9\r", {S::done}, "a\tb\x01\xc3\xa9", "P= a b???"},
-        {__LINE__, std::string("1\0002", 3), {}, std::string("1\0002", 3), "P= 1?2"},
+        // A tab is kept as a blank, bytes above 127 as typed (shown as the console echoes them);
+        // no other control character ever becomes part of the answer.
+        {__LINE__, "a\tb\x01\x1f\xc3\xa9\r", {S::done}, "a b\xc3\xa9", "P= a b??"},
+        {__LINE__, std::string("1\0002", 3), {}, "12", "P= 12"},
+        // Ctrl-U (octal 025) erases the line, Ctrl-W (027) the last word and the blanks after it.
+        {__LINE__, "12,34\0255\r", {S::done}, "5", "P= 5"},
+        {__LINE__, "50 70\0279", {}, "50 9", "P= 50 9"},
+        {__LINE__, "50 70  \027\0278", {}, "8", "P= 8"},
+        {__LINE__, "\027\0251", {}, "1", "P= 1"},  // on an empty line: nothing
+        // A lone Esc, Esc O or a cut control sequence do not swallow the key after them.
+        {__LINE__, "7\x1b\r", {S::done}, "7", "P= 7"},
+        {__LINE__, "78\x1bO\x7f\r", {S::done}, "7", "P= 7"},
+        {__LINE__, "7\x1b[\x08\r", {S::done}, "", "P="},
+        {__LINE__, "\x1b\x04", {S::endOfInput}, "", "P="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,15 +117,17 @@ TEST(LineEditor, KeepsAtMost126Characters) {
     screen.setVideoMode(4);  // 40 columns: the answer wraps over several rows
     LineEditor editor;
     editor.start();
-    for (int i = 0; i < 130; ++i)
+    for (int i = 0; i < 130; ++i) {
         editor.feed(static_cast<unsigned char>('0' + i % 10), screen);
+    }
     EXPECT_EQ(editor.line().size(), 126u);
     EXPECT_EQ(editor.line().substr(120), "012345");
     EXPECT_EQ(screen.cursorRow(), 3);
     EXPECT_EQ(screen.cursorColumn(), 6);
     // Erasing goes back over the wrapped rows and blanks what it removes.
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         editor.feed(0x7f, screen);
+    }
     EXPECT_EQ(editor.line().size(), 119u);
     EXPECT_EQ(screen.cursorRow(), 2);
     EXPECT_EQ(screen.cursorColumn(), 39);
@@ -120,6 +136,58 @@ TEST(LineEditor, KeepsAtMost126Characters) {
     editor.feed('x', screen);
     EXPECT_EQ(screen.charAt(39, 2), 'x');
     EXPECT_EQ(editor.line().back(), 'x');
+}
+
+// Typing behind the foot message (it ends in the last column of the bottom row) never scrolls
+// the graphics screen: every pixel row stays where it is, the last cell shows the latest
+// character, and erasing brings back the ones before it. Enter then advances as always.
+TEST(LineEditor, TypingAtTheBottomRightKeepsThePicture) {
+    video::Screen screen;
+    screen.setVideoMode(4);
+    screen.drawLine(0, 199, 319, 0, 1);
+    screen.drawText(6, "Header", 3, 0, 192, 0);
+    screen.setCursor(1, 0);
+    for (const char c : std::string("To continue hit RET (or 0 to stop):  ")) {
+        screen.put(c);
+    }
+    screen.put(' ');
+    ASSERT_EQ(screen.cursorColumn(), 39);
+    const auto picture = [&] {
+        std::vector<std::uint8_t> rows;
+        for (int row = 0; row < 192; ++row) {
+            for (int x = 0; x < 320; ++x) {
+                rows.push_back(screen.pixel(x, row));
+            }
+        }
+        return rows;
+    };
+    const std::vector<std::uint8_t> before = picture();
+    LineEditor editor;
+    editor.start();
+    struct Step {
+        int line;
+        unsigned char key;
+        std::string typed;
+        char lastCell;
+    };
+    const Step steps[] = {
+        {__LINE__, '7', "7", '7'},  {__LINE__, '8', "78", '8'}, {__LINE__, 0x7f, "7", '7'},
+        {__LINE__, 0x7f, "", ' '},  {__LINE__, 0x7f, "", ' '},  {__LINE__, '1', "1", '1'},
+        {__LINE__, '2', "12", '2'}, {__LINE__, 0x15, "", ' '},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        editor.feed(step.key, screen);
+        EXPECT_EQ(editor.line(), step.typed);
+        EXPECT_EQ(screen.charAt(39, 24), step.lastCell);
+        EXPECT_EQ(screen.cursorRow(), 24);
+        EXPECT_EQ(screen.cursorColumn(), 39);
+        EXPECT_EQ(screen.rowText(0).substr(0, 6), "Header");
+        EXPECT_TRUE(picture() == before);
+    }
+    editor.feed('5', screen);
+    EXPECT_EQ(editor.feed('\r', screen), EditStatus::done);
+    EXPECT_EQ(editor.line(), "5");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(CommandLine, AcceptsOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const CommandLine got = parse(c.args);
+        EXPECT_FALSE(got.options.screensOverwrite);
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.error, "");
         EXPECT_EQ(got.options.graphics, c.graphics);
@@ -52,6 +53,14 @@ TEST(CommandLine, AcceptsOptions) {
         EXPECT_EQ(got.options.screensDir, c.screens);
         EXPECT_EQ(got.options.scale, c.scale);
     }
+}
+
+TEST(CommandLine, ScreensOverwriteIsAFlag) {
+    const CommandLine got = parse({"--screens-overwrite", "--screens", "d"});
+    EXPECT_EQ(got.action, CommandAction::run);
+    EXPECT_TRUE(got.options.screensOverwrite);
+    EXPECT_EQ(got.options.screensDir, "d");
+    EXPECT_EQ(parse({"--screens-overwrite=yes"}).action, CommandAction::usageError);
 }
 
 TEST(CommandLine, RejectsWithOneLine) {

@@ -1,5 +1,6 @@
 #include "frontend/renderer.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -21,7 +22,7 @@ void setPixel(Screen& s, int x, int row, int colour) {
 }
 
 Cell cellAt(const std::vector<Cell>& cells, int column, int row) {
-    return cells[static_cast<std::size_t>(row) * viewColumns + column];
+    return cells[static_cast<std::size_t>(row * viewColumns + column)];
 }
 
 // A rendered row read as text: runs of blanks become one, ends trimmed.
@@ -30,18 +31,21 @@ std::string words(const std::vector<Cell>& cells, int row) {
     for (int c = 0; c < viewColumns; ++c) {
         const char32_t code = cellAt(cells, c, row).code;
         const char ch = code < 0x80 ? static_cast<char>(code) : '#';
-        if (ch == ' ' && (out.empty() || out.back() == ' '))
+        if (ch == ' ' && (out.empty() || out.back() == ' ')) {
             continue;
+        }
         out.push_back(ch);
     }
-    while (!out.empty() && out.back() == ' ')
+    while (!out.empty() && out.back() == ' ') {
         out.pop_back();
+    }
     return out;
 }
 
 void type(Screen& s, std::string_view text) {
-    for (const char c : text)
+    for (const char c : text) {
         s.put(c);
+    }
 }
 
 TEST(Symbols, BrailleDotBits) {
@@ -88,8 +92,9 @@ TEST(Symbols, PixelsBecomeDotsOfTwoByTwo) {
         SCOPED_TRACE(c.line);
         Screen s;
         s.setVideoMode(4);
-        for (const auto& [x, row] : c.pixels)
+        for (const auto& [x, row] : c.pixels) {
             setPixel(s, x, row, 1);
+        }
         EXPECT_EQ(cellAt(screenCells(s, true), c.column, c.row).code, c.code);
     }
 }
@@ -103,8 +108,8 @@ TEST(Symbols, MostFrequentLitColourWithoutColoursWhenAsked) {
     setPixel(s, 4, 0, 1);  // a tie in the next cell goes to the brighter colour
     setPixel(s, 5, 0, 3);
     const std::vector<Cell> coloured = screenCells(s, true);
-    EXPECT_EQ(cellAt(coloured, 0, 0), (Cell{0x2809, 2}));
-    EXPECT_EQ(cellAt(coloured, 1, 0), (Cell{0x2801, 3}));
+    EXPECT_EQ(cellAt(coloured, 0, 0), (Cell{0x2809, 2 | blackBackground}));
+    EXPECT_EQ(cellAt(coloured, 1, 0), (Cell{0x2801, 3 | blackBackground}));
     const std::vector<Cell> plain = screenCells(s, false);
     EXPECT_EQ(cellAt(plain, 0, 0), (Cell{0x2809, 0}));
 }
@@ -122,12 +127,13 @@ TEST(Symbols, GraphicsTextReadsBackInItsRowNearItsColumn) {
     s.drawText(5, "Z1-->", 2, 13, 141, 0);
     const std::vector<Cell> cells = screenCells(s, true);
     EXPECT_EQ(words(cells, 7), "# Zo= 70.7 Ohm");
-    EXPECT_EQ(cellAt(cells, 50, 7), (Cell{U'Z', Screen::textColour}));
-    EXPECT_EQ(cellAt(cells, 58, 7), (Cell{U'7', Screen::textColour}));
+    constexpr std::uint8_t white = Screen::textColour | blackBackground;
+    EXPECT_EQ(cellAt(cells, 50, 7), (Cell{U'Z', white}));
+    EXPECT_EQ(cellAt(cells, 58, 7), (Cell{U'7', white}));
     EXPECT_EQ(words(cells, 6), "# Z1-->");
-    EXPECT_EQ(cellAt(cells, 4, 6), (Cell{U'Z', 2}));
+    EXPECT_EQ(cellAt(cells, 4, 6), (Cell{U'Z', 2 | blackBackground}));
     // The picture stays dots where no text stands on it.
-    EXPECT_EQ(cellAt(cells, 0, 7), (Cell{0x2847, 1}));
+    EXPECT_EQ(cellAt(cells, 0, 7), (Cell{0x2847, 1 | blackBackground}));
     EXPECT_EQ(cellAt(cells, 30, 12).code, 0x2812);
     EXPECT_EQ(cellAt(cells, 79, 12).code, 0x2812);
 }
@@ -163,6 +169,9 @@ TEST(Render, FirstFrameDrawsAllThenOnlyWhatChanged) {
     Frame frame;
     const std::string full = render(s, settings(80, 25), frame);
     EXPECT_TRUE(full.find("\x1b[2J") != std::string::npos);
+    // The front end hid the cursor when it took the terminal: it is not hidden again.
+    EXPECT_EQ(full.find("\x1b[?25l"), std::string::npos);
+    EXPECT_TRUE(full.ends_with("\x1b[15;30H\x1b[?25h"));
     EXPECT_NE(withoutSequences(full).find("Format of input, load ="), std::string::npos);
 
     EXPECT_EQ(render(s, settings(80, 25), frame), "");  // nothing changed, nothing sent
@@ -170,10 +179,8 @@ TEST(Render, FirstFrameDrawsAllThenOnlyWhatChanged) {
     LineEditor editor;
     editor.start();
     editor.feed('5', s);
-    const std::string typed = render(s, settings(80, 25), frame);
-    EXPECT_EQ(withoutSequences(typed), "5");
-    EXPECT_LE(typed.size(), 40u);
-    EXPECT_LT(typed.size() * 20, full.size());
+    // The cursor stands where the character goes and moves on with it: the character alone.
+    EXPECT_EQ(render(s, settings(80, 25), frame), "5");
 
     editor.feed(0x7f, s);
     const std::string erased = render(s, settings(80, 25), frame);
@@ -275,18 +282,74 @@ TEST(Render, SmallTerminalsShowTheRowsOfTheCursor) {
     EXPECT_EQ(top.cursorRow, 1);
 }
 
-TEST(Render, NoColourMeansNoColourSequences) {
+// The graphics screen is black in the symbols view: every one of its cells, blank or not, has a
+// black background (a light terminal would show its white as nothing), the text screen keeps
+// the terminal's own colours, and NO_COLOR means no colour sequence at all.
+TEST(Render, BlackGraphicsScreenUnlessNoColour) {
     Screen s;
     s.setVideoMode(4);
     s.drawLine(0, 0, 319, 199, 1);
     s.drawText(2, "Zo", 2, 100, 50, 0);
+    const std::vector<Cell> cells = screenCells(s, true);
+    EXPECT_EQ(std::count_if(cells.begin(), cells.end(),
+                            [](const Cell& c) { return (c.style & blackBackground) != 0; }),
+              80 * 25);
+    Frame coloured;
+    const std::string bytes = render(s, settings(80, 25), coloured);
+    EXPECT_NE(bytes.find("\x1b[0;96;40m"), std::string::npos);  // a cyan dot on black
+    EXPECT_NE(bytes.find("\x1b[0;40m "), std::string::npos);    // a blank cell on black
+    // Rows of 80 cells each, 25 of them: every cell written.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'H'), 25 + 1);
+
+    s.setVideoMode(3);
+    for (const Cell& c : screenCells(s, true)) {
+        ASSERT_EQ(c.style, 0);
+    }
+
+    s.setVideoMode(4);
+    s.drawLine(0, 0, 319, 199, 1);
     RenderSettings plain = settings(80, 25);
     plain.colour = false;
     Frame frame;
-    const std::string bytes = render(s, plain, frame);
-    EXPECT_EQ(bytes.find("\x1b[0;9"), std::string::npos);
-    Frame coloured;
-    EXPECT_NE(render(s, settings(80, 25), coloured).find("\x1b[0;96m"), std::string::npos);
+    const std::string noColour = render(s, plain, frame);
+    EXPECT_EQ(noColour.find("\x1b[0;"), std::string::npos);
+}
+
+// A line drawn over a label after it stays in the picture where it runs beside the letters.
+TEST(Symbols, LineDrawnOverALabelAfterItStays) {
+    Screen s;
+    s.setVideoMode(4);
+    s.drawText(4, "Zo=7", 3, 96, 96, 0);  // cells 12..15 of text row 12
+    s.drawLine(96, 99, 127, 99, 2);       // then a line through the label, pixel row 100
+    const std::vector<Cell> cells = screenCells(s, true);
+    EXPECT_EQ(words(cells, 12), "Zo=7####");
+    // Right of the compactly written label, the line shows as dots (pixel row 100 is the third
+    // dot row of the cells, rows 96 to 103: bits 0x04 and 0x20).
+    for (int column = 28; column < 32; ++column) {
+        EXPECT_EQ(cellAt(cells, column, 12).code, 0x2824) << column;
+    }
+}
+
+// A terminal that reports an absurd size (stty cols 30000 rows 30000) costs no more than the
+// 80 x 25 cells that hold the screen, in memory and in bytes.
+TEST(Render, HugeReportedSizeIsBoundedByTheScreen) {
+    Screen s;
+    type(s, "     Format of input, load = ");
+    for (const TerminalSize size :
+         {TerminalSize{30000, 30000}, TerminalSize{30000, 10}, TerminalSize{10, 30000}}) {
+        SCOPED_TRACE(size.columns);
+        Frame frame;
+        const std::string bytes = render(s, settings(size.columns, size.rows), frame);
+        EXPECT_LE(frame.cells.size(), 26u * 80u);
+        EXPECT_LT(bytes.size(), 4000u);
+        s.put('5');
+        const std::string typed = render(s, settings(size.columns, size.rows), frame);
+        if (size.rows >= 25 && size.columns >= 80) {
+            EXPECT_EQ(typed, "5");
+        }
+        EXPECT_LT(typed.size(), 100u);
+        s.eraseBack();
+    }
 }
 
 TEST(Render, NothingOnTheScreenActsOnTheTerminal) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/line_editor.h"
+#include "frontend/renderer.h"
 #include "frontend/snapshot.h"
 #include "video/screen.h"
 
@@ -22,8 +24,9 @@ namespace {
 
 using video::Screen;
 
-const std::string kHeader = "\x1bP0;0;0q\"1;1;";
+const std::string kHeader = "\x1bP0;1;0q\"1;1;";
 const std::string kRegisters = "#0;2;0;0;0#1;2;33;100;100#2;2;100;33;100#3;2;100;100;100";
+const std::string kBlack = "#0;2;0;0;0";
 
 // What a sixel image paints, read back by a decoder written only from the format.
 struct Decoded {
@@ -58,17 +61,20 @@ Decoded decodeSixel(const std::string& s) {
         ++at;
         return true;
     };
-    if (s.compare(0, 8, "\x1bP0;0;0q") != 0) {
+    // Zero bits leave the pixels under them (P2 = 1): what an update relies on.
+    if (s.compare(0, 8, "\x1bP0;1;0q") != 0) {
         d.error = "no sixel introducer";
         return d;
     }
     at = 8;
-    if (!expect('"'))
+    if (!expect('"')) {
         return d;
+    }
     std::array<int, 4> raster{};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && !expect(';'))
+        if (i > 0 && !expect(';')) {
             return d;
+        }
         raster[static_cast<std::size_t>(i)] = number();
     }
     if (raster[0] != 1 || raster[1] != 1) {
@@ -90,8 +96,9 @@ Decoded decodeSixel(const std::string& s) {
         }
         for (int i = 0; i < count; ++i, ++x) {
             for (int b = 0; b < 6; ++b) {
-                if (((bits >> b) & 1) == 0)
+                if (((bits >> b) & 1) == 0) {
                     continue;
+                }
                 if (x >= d.width || top + b >= d.height) {
                     d.error = "painted outside the image";
                     return;
@@ -109,8 +116,9 @@ Decoded decodeSixel(const std::string& s) {
         }
         const char c = s[at];
         if (c == '\x1b') {
-            if (at + 2 != s.size() || s[at + 1] != '\\')
+            if (at + 2 != s.size() || s[at + 1] != '\\') {
                 d.error = "bad end";
+            }
             break;
         }
         ++at;
@@ -118,12 +126,14 @@ Decoded decodeSixel(const std::string& s) {
             const int reg = number();
             if (at < s.size() && s[at] == ';') {
                 ++at;
-                if (number() != 2)
+                if (number() != 2) {
                     d.error = "colour not in RGB";
+                }
                 std::array<int, 3> rgb{};
                 for (int& v : rgb) {
-                    if (!expect(';'))
+                    if (!expect(';')) {
                         break;
+                    }
                     v = number();
                 }
                 d.registers[reg] = rgb;
@@ -166,8 +176,9 @@ Screen schematic() {
     screen.drawText(3, "Zo=", 3, 100, 50, 0);
     screen.drawText(5, "Z1-->", 2, 180, 120, 0);
     screen.setCursor(0, 22);
-    for (char c : std::string("Cct.# 10"))
+    for (char c : std::string("Cct.# 10")) {
         screen.put(c);
+    }
     return screen;
 }
 
@@ -216,10 +227,11 @@ TEST(Sixel, BlankScreenIsOneRunPerBand) {
     Screen screen;
     screen.setVideoMode(4);
     std::string bands;
-    for (int band = 0; band < 33; ++band)
+    for (int band = 0; band < 33; ++band) {
         bands += "#0!320~-";
+    }
     // 200 rows leave two for the last band: bits 0 and 1.
-    EXPECT_EQ(encodeSixel(screen, 1), kHeader + "320;200" + kRegisters + bands + "#0!320B\x1b\\");
+    EXPECT_EQ(encodeSixel(screen, 1), kHeader + "320;200" + kBlack + bands + "#0!320B\x1b\\");
 }
 
 TEST(Sixel, PassesOnlyForColoursInTheBandAndNoBlankTails) {
@@ -228,7 +240,10 @@ TEST(Sixel, PassesOnlyForColoursInTheBandAndNoBlankTails) {
     screen.drawLine(0, 199, 3, 199, 2);  // row 0, x 0..3: a run of four
     screen.drawLine(5, 199, 5, 199, 3);  // row 0, x 5: one pixel
     const std::string six = encodeSixel(screen, 1);
-    const std::size_t start = kHeader.size() + 7 + kRegisters.size();
+    // Registers only for the colours used: black, magenta, white.
+    const std::string registers = "#0;2;0;0;0#2;2;100;33;100#3;2;100;100;100";
+    EXPECT_EQ(six.substr(kHeader.size() + 7, registers.size()), registers);
+    const std::size_t start = kHeader.size() + 7 + registers.size();
     // Black sixels lose bit 0 where the picture is lit; the white pass ends at its pixel.
     EXPECT_EQ(six.substr(start, six.find('-') + 1 - start), "#0!4}~}!314~$#2!4@$#3!5?@-");
 }
@@ -253,19 +268,183 @@ TEST(Sixel, ScaleOutsideTheRangeIsBroughtIntoIt) {
     }
 }
 
+// The terminal's pixels: a full frame decoded, then each update pasted at the cell its cursor
+// address names, its unpainted pixels leaving the ones below.
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<int> colour;
+
+    // The sixel images of `bytes`, each after its "ESC [ row ; col H".
+    void apply(const std::string& bytes, int cellWidth, int cellHeight) {
+        std::size_t at = 0;
+        while ((at = bytes.find("\x1bP", at)) != std::string::npos) {
+            const std::size_t cup = bytes.rfind("\x1b[", at - 1);
+            ASSERT_NE(cup, std::string::npos);
+            int row = 0;
+            int column = 0;
+            ASSERT_EQ(std::sscanf(bytes.c_str() + cup, "\x1b[%d;%dH", &row, &column), 2);
+            const std::size_t end = bytes.find("\x1b\\", at);
+            ASSERT_NE(end, std::string::npos);
+            const Decoded d = decodeSixel(bytes.substr(at, end + 2 - at));
+            ASSERT_EQ(d.error, "");
+            const int x0 = (column - 1) * cellWidth;
+            const int y0 = (row - 1) * cellHeight;
+            if (colour.empty()) {
+                ASSERT_EQ(x0, 0);
+                ASSERT_EQ(y0, 0);
+                width = d.width;
+                height = d.height;
+                colour = d.colour;
+            } else {
+                ASSERT_LE(x0 + d.width, width);
+                ASSERT_LE(y0 + d.height, height);
+                for (int y = 0; y < d.height; ++y) {
+                    for (int x = 0; x < d.width; ++x) {
+                        const int c = d.colour[static_cast<std::size_t>(y * d.width + x)];
+                        if (c >= 0) {
+                            colour[static_cast<std::size_t>((y0 + y) * width + x0 + x)] = c;
+                        }
+                    }
+                }
+            }
+            at = end;
+        }
+    }
+};
+
+RenderSettings sixelSettings(int cellWidth, int cellHeight, int scale) {
+    RenderSettings settings;
+    settings.size = {80, 25};
+    settings.sixel = true;
+    settings.sixelScale = scale;
+    settings.cellWidth = cellWidth;
+    settings.cellHeight = cellHeight;
+    return settings;
+}
+
+// After a typed character, an erase and a scrolled line, the terminal's picture (the full frame
+// with the updates pasted in) equals a full frame of the new screen, pixel for pixel, while each
+// update stays small. Cells of 6 x 13 and 7 x 15 pixels: neither a multiple of the six-row bands
+// nor of the scale.
+TEST(SixelUpdates, PastedUpdatesEqualAFullFrame) {
+    struct Case {
+        int line;
+        int cellWidth, cellHeight, scale;
+    };
+    const Case cases[] = {
+        {__LINE__, 6, 13, 2},
+        {__LINE__, 7, 15, 1},
+        {__LINE__, 10, 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Screen screen = schematic();
+        screen.setCursor(0, 0);
+        for (const char ch : std::string("Circuit # = ")) {
+            screen.put(ch);
+        }
+        const RenderSettings settings = sixelSettings(c.cellWidth, c.cellHeight, c.scale);
+        Frame frame;
+        Canvas canvas;
+        canvas.apply(render(screen, settings, frame), c.cellWidth, c.cellHeight);
+        LineEditor editor;
+        editor.start();
+        for (const char key : std::string("21\1772")) {  // 177: DEL
+            editor.feed(static_cast<unsigned char>(key), screen);
+            const std::string update = render(screen, settings, frame);
+            if (c.scale == 2) {
+                EXPECT_LE(update.size(), 400u) << "key " << int(key);
+            }
+            canvas.apply(update, c.cellWidth, c.cellHeight);
+        }
+        // The program scrolls the whole picture: a large update, still exact.
+        screen.newLine();
+        canvas.apply(render(screen, settings, frame), c.cellWidth, c.cellHeight);
+
+        Canvas fresh;
+        Frame freshFrame;
+        fresh.apply(render(screen, settings, freshFrame), c.cellWidth, c.cellHeight);
+        ASSERT_EQ(canvas.colour.size(), fresh.colour.size());
+        EXPECT_TRUE(canvas.colour == fresh.colour);
+        EXPECT_EQ(std::count(fresh.colour.begin(), fresh.colour.end(), -1), 0);
+    }
+}
+
+// The cursor of the graphics screen is drawn into the picture, and moving it is an update.
+TEST(SixelUpdates, CursorIsInThePicture) {
+    Screen screen;
+    screen.setVideoMode(4);
+    screen.setCursor(39, 0);
+    const Pixels picture = sixelPicture(screen);
+    for (int row = 190; row < 200; ++row) {
+        for (int x = 308; x < 320; ++x) {
+            const bool cursor = row >= 198 && x >= 312;
+            EXPECT_EQ(picture[static_cast<std::size_t>(row * 320 + x)], cursor ? 3 : 0)
+                << x << ", " << row;
+        }
+    }
+    const RenderSettings settings = sixelSettings(6, 13, 2);
+    Frame frame;
+    render(screen, settings, frame);
+    screen.setCursor(0, 0);
+    const std::string moved = render(screen, settings, frame);
+    EXPECT_NE(moved.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(render(screen, settings, frame), "");
+}
+
+// Without a cell size from the terminal an update cannot be placed exactly: whole frames.
+TEST(SixelUpdates, UnknownCellSizeSendsWholeFrames) {
+    Screen screen = schematic();
+    Frame frame;
+    const RenderSettings settings = sixelSettings(0, 0, 1);
+    render(screen, settings, frame);
+    screen.put('5');
+    const std::string update = render(screen, settings, frame);
+    EXPECT_NE(update.find("\x1b[1;1H\x1bP0;1;0q\"1;1;320;200"), std::string::npos);
+}
+
+TEST(SixelUpdates, ChangedRegionIsWholeCells) {
+    Pixels before{};
+    Pixels after{};
+    after[static_cast<std::size_t>(100 * 320 + 50)] = 1;  // one pixel: x 50, row 100
+    struct Case {
+        int line;
+        int scale, cellWidth, cellHeight;
+        Region region;
+    };
+    const Case cases[] = {
+        {__LINE__, 1, 8, 8, {48, 96, 8, 8}},
+        {__LINE__, 2, 6, 13, {96, 195, 6, 13}},  // pixels 100..101, rows 200..201
+        {__LINE__, 2, 7, 15, {98, 195, 7, 15}},
+        {__LINE__, 16, 9, 17, {792, 1598, 27, 34}},  // 800..815 x 1600..1615: 3 x 2 cells
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(changedRegion(before, after, c.scale, c.cellWidth, c.cellHeight), c.region);
+    }
+    EXPECT_EQ(changedRegion(before, before, 1, 8, 8), Region{});
+    // The last cells are cut at the picture's edge.
+    after[static_cast<std::size_t>(199 * 320 + 319)] = 2;
+    EXPECT_EQ(changedRegion(before, after, 1, 6, 13), (Region{48, 91, 272, 109}));
+}
+
 // Runs a program without a shell and waits for it; its exit status, or -1.
 int run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         return -1;
+    }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -286,8 +465,9 @@ int nearestColour(const std::uint8_t* rgb) {
 
 TEST(Sixel, IndependentDecoderSeesTheScreen) {
     const std::string decoder = "/usr/bin/sixel2png";
-    if (access(decoder.c_str(), X_OK) != 0)
+    if (access(decoder.c_str(), X_OK) != 0) {
         GTEST_SKIP() << "no sixel2png here";
+    }
     std::string dirTemplate = ::testing::TempDir() + "sixelXXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
     const std::filesystem::path dir = dirTemplate;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,7 @@ bool sameColour(const std::uint8_t* rgb, Rgb c) {
 Image throughPng(const Screen& screen, int scale, const std::string& file) {
     Image image;
     std::string error;
-    EXPECT_TRUE(writePng(file, renderImage(screen, scale), &error)) << error;
+    EXPECT_TRUE(writeScreenPng(file, screen, scale, &error)) << error;
     EXPECT_TRUE(readPng(file, &image, &error)) << error;
     return image;
 }
@@ -70,25 +71,34 @@ int wrongPixels(const Image& image, Want want) {
     return wrong;
 }
 
-TEST(Palette, FourColoursOfPaletteOne) {
+// One palette, and what the terminal and the sixel images are told of it.
+TEST(Palette, FourColoursOfPaletteOneAndTheirNotations) {
     struct Case {
         int line;
         int value;
         Rgb rgb;
+        const char* sixel;
+        int sgr;
     };
     const Case cases[] = {
-        {__LINE__, 0, {0x00, 0x00, 0x00}}, {__LINE__, 1, {0x55, 0xFF, 0xFF}},
-        {__LINE__, 2, {0xFF, 0x55, 0xFF}}, {__LINE__, 3, {0xFF, 0xFF, 0xFF}},
-        {__LINE__, 4, {0x00, 0x00, 0x00}}, {__LINE__, -1, {0x00, 0x00, 0x00}},
+        {__LINE__, 0, {0x00, 0x00, 0x00}, "#0;2;0;0;0", 90},
+        {__LINE__, 1, {0x55, 0xFF, 0xFF}, "#1;2;33;100;100", 96},
+        {__LINE__, 2, {0xFF, 0x55, 0xFF}, "#2;2;100;33;100", 95},
+        {__LINE__, 3, {0xFF, 0xFF, 0xFF}, "#3;2;100;100;100", 97},
+        {__LINE__, 4, {0x00, 0x00, 0x00}, "#4;2;0;0;0", 90},
+        {__LINE__, -1, {0x00, 0x00, 0x00}, "#-1;2;0;0;0", 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::uint8_t want[3] = {c.rgb.r, c.rgb.g, c.rgb.b};
-        EXPECT_TRUE(sameColour(want, paletteColour(c.value)));
+        EXPECT_EQ(paletteColour(c.value), c.rgb);
+        EXPECT_EQ(sixelRegister(c.value, paletteColour(c.value)), c.sixel);
+        EXPECT_EQ(sgrForeground(paletteColour(c.value)), c.sgr);
     }
+    EXPECT_EQ(sgrBackground(paletteColour(0)), 40);
 }
 
-// The graphics screen through PNG and back, pixel by pixel, at two scales.
+// The graphics screen through PNG and back, pixel by pixel, at scales that pack pixels into
+// bytes both ways (4 fills whole bytes).
 TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
     Screen screen;
     screen.setVideoMode(4);
@@ -96,9 +106,15 @@ TEST_F(Snapshots, GraphicsScreenPngShowsEveryPixel) {
     screen.drawLine(0, 199, 319, 0, 2);
     screen.drawLine(0, 100, 319, 100, 3);
     screen.drawText(4, "Zo= ", 3, 8, 8, 0);
-    for (int scale : {1, 2}) {
+    for (int scale : {1, 3, 4}) {
         SCOPED_TRACE(scale);
-        const Image image = throughPng(screen, scale, path("g" + std::to_string(scale) + ".png"));
+        const std::string file = path("g" + std::to_string(scale) + ".png");
+        const Image image = throughPng(screen, scale, file);
+        // A palette image of two bits a pixel: the header's bit depth and colour type.
+        const std::string header = fileText(file).substr(0, 26);
+        ASSERT_EQ(header.size(), 26u);
+        EXPECT_EQ(header[24], 2);
+        EXPECT_EQ(header[25], 3);
         ASSERT_EQ(image.width, 320 * scale);
         ASSERT_EQ(image.height, 200 * scale);
         EXPECT_EQ(wrongPixels(image,
@@ -115,19 +131,22 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
     Screen screen;
     const std::vector<std::string> lines = {"Zo= 70.7 Ohm", "", " ~{|}@#", std::string(80, 'W')};
     for (const std::string& line : lines) {
-        for (char c : line)
+        for (char c : line) {
             screen.put(c);
-        if (line.size() < 80)
+        }
+        if (line.size() < 80) {
             screen.newLine();
+        }
     }
     auto expected = [&](int column, int row) {
-        if (row >= static_cast<int>(lines.size()))
+        if (row >= static_cast<int>(lines.size())) {
             return ' ';
+        }
         const std::string& line = lines[static_cast<std::size_t>(row)];
         return column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)]
                                                       : ' ';
     };
-    for (int scale : {1, 2}) {
+    for (int scale : {1, 3, 4}) {
         SCOPED_TRACE(scale);
         const Image image = throughPng(screen, scale, path("t" + std::to_string(scale) + ".png"));
         ASSERT_EQ(image.width, 640 * scale);
@@ -149,15 +168,18 @@ TEST_F(Snapshots, TextScreenPngShowsTheGlyphs) {
 
 TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     Screen text;
-    for (char c : std::string("  Format  "))
+    for (char c : std::string("  Format  ")) {
         text.put(c);
+    }
     text.newLine();
     text.newLine();
-    for (char c : std::string(80, '-'))
+    for (char c : std::string(80, '-')) {
         text.put(c);
+    }
     std::string want = "  Format\n\n" + std::string(80, '-') + "\n";
-    for (int row = 3; row < 25; ++row)
+    for (int row = 3; row < 25; ++row) {
         want += "\n";
+    }
     EXPECT_EQ(screenText(text), want);
 
     // On the graphics screen the labels drawn at pixel positions are part of the grid.
@@ -167,22 +189,19 @@ TEST(ScreenText, OneLinePerRowWithoutTrailingBlanks) {
     graphics.setCursor(39, 1);
     graphics.put('X');  // the last cell of row 23: rows are 40 columns wide
     want = "  Zo=\n";
-    for (int row = 1; row < 23; ++row)
+    for (int row = 1; row < 23; ++row) {
         want += "\n";
+    }
     want += std::string(39, ' ') + "X\n\n";
     EXPECT_EQ(screenText(graphics), want);
 }
 
 TEST_F(Snapshots, WritePngFailuresNameThePathAndTheReason) {
-    const Image image = renderImage(Screen(), 1);
+    const Screen screen;
     std::string error;
     const std::string missing = path("no-such-dir/a.png");
-    EXPECT_FALSE(writePng(missing, image, &error));
+    EXPECT_FALSE(writeScreenPng(missing, screen, 1, &error));
     EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
-
-    EXPECT_FALSE(writePng(path("empty.png"), Image{}, &error));
-    EXPECT_EQ(error, "cannot write " + path("empty.png") + ": the image has no valid size");
-    EXPECT_FALSE(fs::exists(path("empty.png")));
 
     // A write that fails part way (here: a file size limit, which holds for root too) leaves no
     // broken file behind.
@@ -193,12 +212,12 @@ TEST_F(Snapshots, WritePngFailuresNameThePathAndTheReason) {
     small.rlim_cur = 100;
     auto* previous = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writePng(big, renderImage(Screen(), 2), &error);
+    const bool written = writeScreenPng(big, screen, 2, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
     EXPECT_EQ(error, "cannot write " + big + ": File too large");
-    EXPECT_FALSE(fs::exists(big));
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a temporary file was left";
 }
 
 TEST_F(Snapshots, ReadPngRejectsWhatIsNoPng) {
@@ -212,10 +231,11 @@ TEST_F(Snapshots, ReadPngRejectsWhatIsNoPng) {
 TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
     std::string error;
     const std::string fresh = path("shots");
-    EXPECT_TRUE(prepareSnapshotDir(fresh, &error)) << error;
+    EXPECT_TRUE(prepareSnapshotDir(fresh, false, &error)) << error;
     EXPECT_TRUE(fs::is_directory(fresh));
-    EXPECT_TRUE(prepareSnapshotDir(fresh + "/", &error)) << error;  // existing, trailing slash
-    EXPECT_TRUE(fs::is_empty(fresh));                               // the probe is gone
+    // Existing, with a trailing slash; the probe is gone afterwards.
+    EXPECT_TRUE(prepareSnapshotDir(fresh + "/", false, &error)) << error;
+    EXPECT_TRUE(fs::is_empty(fresh));
 
     std::ofstream(path("file")) << "x";
     struct Case {
@@ -237,7 +257,7 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         error.clear();
-        EXPECT_FALSE(prepareSnapshotDir(c.dir, &error));
+        EXPECT_FALSE(prepareSnapshotDir(c.dir, false, &error));
         EXPECT_EQ(error, c.error);
     }
     EXPECT_FALSE(fs::exists(path("a")));
@@ -245,23 +265,25 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
 
 // A directory that exists but takes no files, for root too: /proc.
 TEST(PrepareSnapshotDir, DirectoryThatTakesNoFiles) {
-    if (!fs::is_directory("/proc/self"))
+    if (!fs::is_directory("/proc/self")) {
         GTEST_SKIP() << "no /proc here";
+    }
     std::string error;
-    EXPECT_FALSE(prepareSnapshotDir("/proc/self", &error));
+    EXPECT_FALSE(prepareSnapshotDir("/proc/self", false, &error));
     EXPECT_EQ(error.rfind("cannot write in the snapshot directory /proc/self: ", 0), 0u) << error;
 }
 
 TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     const std::string shots = path("shots");
     std::string error;
-    ASSERT_TRUE(prepareSnapshotDir(shots, &error)) << error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
     console::ScriptedSource script({"1", "2"});
     SnapshotSource source(script, shots, 1);
     Screen screen;
 
-    for (char c : std::string("First"))
+    for (char c : std::string("First")) {
         screen.put(c);
+    }
     const console::TypedLine first = source.readLine(screen);
     screen.setVideoMode(4);
     screen.drawLine(0, 0, 10, 0, 2);
@@ -276,11 +298,13 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     EXPECT_EQ(end.status, console::LineStatus::endOfInput);
     EXPECT_EQ(script.linesRead(), 2u);
     EXPECT_EQ(source.saved(), 3);
-    EXPECT_EQ(source.lastError(), "");
+    EXPECT_EQ(source.lost(), 0);
+    EXPECT_EQ(source.error(), "");
 
     std::string blank;
-    for (int row = 1; row < 25; ++row)
+    for (int row = 1; row < 25; ++row) {
         blank += "\n";
+    }
     EXPECT_EQ(fileText(shots + "/0001.txt"), "First\n" + blank);
     EXPECT_EQ(fileText(shots + "/0002.txt"), "Second\n" + blank);
     Image image;
@@ -294,22 +318,78 @@ TEST_F(Snapshots, SourceSavesBeforeEveryWaitAndDelegates) {
     EXPECT_FALSE(fs::exists(shots + "/0004.txt"));
 }
 
-// A snapshot that cannot be saved is reported and the run goes on; numbering follows the waits.
-TEST_F(Snapshots, SourceGoesOnWhenSavingFails) {
+// The first pair that cannot be saved ends the snapshots of the run; the run goes on, and the
+// lost ones are counted.
+TEST_F(Snapshots, FirstLostPairEndsTheSnapshots) {
     const std::string shots = path("gone");
     console::ScriptedSource script({"7", "8"});
     SnapshotSource source(script, shots, 1);
     Screen screen;
     EXPECT_EQ(source.readLine(screen).text, "7");
     EXPECT_EQ(source.saved(), 0);
-    EXPECT_EQ(source.lastError(), "cannot write " + shots + "/0001.png: No such file or directory");
+    EXPECT_EQ(source.lost(), 1);
+    EXPECT_EQ(source.error(), "cannot write " + shots + "/0001.png: No such file or directory");
 
     std::string error;
-    ASSERT_TRUE(prepareSnapshotDir(shots, &error)) << error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
     EXPECT_EQ(source.readLine(screen).text, "8");
-    EXPECT_EQ(source.saved(), 1);
-    EXPECT_TRUE(fs::exists(shots + "/0002.png"));
-    EXPECT_FALSE(fs::exists(shots + "/0001.png"));
+    EXPECT_EQ(source.saved(), 0);
+    EXPECT_EQ(source.lost(), 2);
+    EXPECT_TRUE(fs::is_empty(shots));
+}
+
+// What is in the folder is never written through: a symbolic link planted under a snapshot's
+// name is replaced by the snapshot, its target untouched, and no temporary file stays.
+TEST_F(Snapshots, PlantedLinkIsNotFollowed) {
+    const std::string shots = path("shots");
+    std::string error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
+    const std::string target = path("precious");
+    std::ofstream(target) << "keep me";
+    fs::create_symlink(target, shots + "/0001.png");
+    fs::create_symlink(target, shots + "/0001.txt");
+    console::ScriptedSource script({});
+    SnapshotSource source(script, shots, 1);
+    Screen screen;
+    source.readLine(screen);
+    EXPECT_EQ(source.saved(), 1) << source.error();
+    EXPECT_EQ(fileText(target), "keep me");
+    EXPECT_FALSE(fs::is_symlink(shots + "/0001.png"));
+    EXPECT_FALSE(fs::is_symlink(shots + "/0001.txt"));
+    Image image;
+    EXPECT_TRUE(readPng(shots + "/0001.png", &image, &error)) << error;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0001.txt"}));
+}
+
+// A second run into the same folder is refused; with overwrite it removes only the numbered
+// snapshot files of the earlier run.
+TEST_F(Snapshots, EarlierRunIsRefusedOrReplaced) {
+    const std::string shots = path("shots");
+    fs::create_directory(shots);
+    for (const char* name : {"0001.png", "0001.txt", "0002.png", "12345.txt", "notes.txt",
+                             "0001.png.bak", "001.png", "a001.png"}) {
+        std::ofstream(shots + "/" + name) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(prepareSnapshotDir(shots, false, &error));
+    EXPECT_EQ(error, shots +
+                         " holds the snapshots of an earlier run (0001.png); give another "
+                         "directory, or --screens-overwrite to replace them");
+    EXPECT_TRUE(fs::exists(shots + "/0001.png"));
+
+    ASSERT_TRUE(prepareSnapshotDir(shots, true, &error)) << error;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"0001.png.bak", "001.png", "a001.png", "notes.txt"}));
+    EXPECT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ public:
         std::string all;
         char chunk[512];
         lseek(fd_, 0, SEEK_SET);
-        for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;)
-            all.append(chunk, n);
+        for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;) {
+            all.append(chunk, static_cast<std::size_t>(n));
+        }
         return all;
     }
 
@@ -126,9 +127,10 @@ TEST(TeletypeOutput, PromptReachesThePipeBeforeTheRead) {
     EXPECT_EQ(source.readLine(screen).text, "1");
     char shown[32] = {};
     const ssize_t n = read(fromProgram[0], shown, sizeof shown - 1);
-    EXPECT_EQ(std::string(shown, n > 0 ? n : 0), "Prompt = ");
-    for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
+    EXPECT_EQ(std::string(shown, n > 0 ? static_cast<std::size_t>(n) : 0), "Prompt = ");
+    for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]}) {
         close(fd);
+    }
 }
 
 TEST(TeletypeOutput, FailedOutputEndsTheInput) {

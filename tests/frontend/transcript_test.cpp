@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/terminal.h"
+#include "frontend/transcript.h"
 
 namespace mivok::frontend {
 namespace {
@@ -28,12 +28,13 @@ TEST(TranscriptTail, KeepsHowTheRunEnded) {
 
 TEST(TranscriptTail, StopLineAndNothingThatActsOnTheTerminal) {
     TranscriptTail tail(2);
-    tail.text("a \x1b[2J\x07 b");
+    // 0x9b is the one-byte control sequence introducer of 8-bit terminals.
+    tail.text("a \x1b[2J\x07 b\2332J");
     tail.lineAdvance();
     tail.text("Stop - Program terminated.");
     tail.lineAdvance();
     tail.lineAdvance();
-    EXPECT_EQ(tail.lastLines(), "a ?[2J? b\nStop - Program terminated.\n");
+    EXPECT_EQ(tail.lastLines(), "a ?[2J? b?2J\nStop - Program terminated.\n");
     EXPECT_EQ(TranscriptTail().lastLines(), "");
 }
 

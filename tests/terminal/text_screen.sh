@@ -36,4 +36,16 @@ send C-d
 wait_for '^status=0$' || fail "no exit status 0 after Ctrl-D"
 screen_text | grep -qx 'Stop - Program terminated.' || fail "stop line not shown after the run"
 check_terminal_given_back
+
+# The teletype stream on the same terminal: the terminal echoes the answer, so the program does
+# not write it a second time.
+send clear Enter
+run_program --teletype
+wait_for 'Format of input, load = *$' || fail "no teletype prompt"
+send '5,5' Enter
+wait_for '^Frequency/GHz' || fail "no frequency prompt in the teletype stream"
+[ "$(screen_text | grep -c '5,5')" = 1 ] || fail "the answer is not shown exactly once"
+screen_text | grep -q 'Format of input, load = 5,5$' || fail "the answer is not behind its prompt"
+send C-d
+wait_for '^status=0$' || fail "no exit status 0 after Ctrl-D in the teletype stream"
 echo PASS

@@ -32,6 +32,27 @@ TEST(Font, OnlyTheBlankIsEmptyAndNeighboursNeverTouch) {
     }
 }
 
+// The one rule of what the screen shows as itself, used by the screen, the console's echo, the
+// renderer, the snapshots' text and the transcript shown after a run.
+TEST(Printable, PrintableAsciiOnlyEverythingElseAsQuestionMark) {
+    struct Case {
+        int line;
+        char c;
+        bool printable;
+    };
+    const Case cases[] = {
+        {__LINE__, ' ', true},     {__LINE__, '~', true},     {__LINE__, 'Z', true},
+        {__LINE__, '\0', false},   {__LINE__, '\t', false},   {__LINE__, '\x1b', false},
+        {__LINE__, '\x1f', false}, {__LINE__, '\x7f', false}, {__LINE__, '\x80', false},
+        {__LINE__, '\x9b', false}, {__LINE__, '\xe9', false}, {__LINE__, '\xff', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(printable(c.c), c.printable);
+        EXPECT_EQ(shownChar(c.c), c.printable ? c.c : '?');
+    }
+}
+
 TEST(Font, CodesOutsidePrintableAsciiShowAsQuestionMark) {
     for (const char c : {'\0', '\t', '\n', '\x1f', '\x7f', '\x80', '\xff'}) {
         EXPECT_EQ(&glyph(c), &glyph('?')) << static_cast<int>(static_cast<unsigned char>(c));

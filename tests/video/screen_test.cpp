@@ -349,7 +349,7 @@ TEST(Screen, TeletypeScrollsTheGraphicsScreenByEightPixelRows) {
 }
 
 TEST(Screen, EraseBackBlanksTheCellBeforeTheCursor) {
-    for (const std::int16_t mode : {3, 4}) {
+    for (const std::int16_t mode : {std::int16_t{3}, std::int16_t{4}}) {
         SCOPED_TRACE(mode);
         Screen screen;
         screen.setVideoMode(mode);

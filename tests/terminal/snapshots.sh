@@ -1,0 +1,78 @@
+#!/bin/bash
+# Snapshot folders handled safely, the whole program behind a pipe: a symbolic link planted in
+# the folder is not followed, a second run into the same folder is refused unless told to
+# replace the earlier snapshots (and then nothing else there is touched), and a full disk (a
+# tmpfs of 64 KB, mounted here when this user may mount) ends the snapshots with one message and
+# exit status 1.
+MIVOK=$1
+WORK=$(mktemp -d)
+MOUNTED=
+cleanup() {
+    [ -n "$MOUNTED" ] && umount "$MOUNTED"
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+session() { printf '5,5\n1\n\n50,0\n100,0\n'; }
+
+# A link planted under the name of the first snapshot: the folder holds a snapshot name, so the
+# run is refused; told to replace it, the run removes the link and writes its own file. Either
+# way the link's target is untouched.
+mkdir "$WORK/shots"
+echo "keep me" >"$WORK/precious"
+ln -s "$WORK/precious" "$WORK/shots/0001.png"
+session | "$MIVOK" --screens "$WORK/shots" >/dev/null 2>"$WORK/err"
+[ $? -eq 2 ] || fail "run with a planted link: exit status not 2"
+session | "$MIVOK" --screens "$WORK/shots" --screens-overwrite >/dev/null 2>"$WORK/err" ||
+    fail "run with a planted link and --screens-overwrite: status $? $(cat "$WORK/err")"
+[ "$(cat "$WORK/precious")" = "keep me" ] || fail "the link's target was written"
+[ -L "$WORK/shots/0001.png" ] && fail "the link is still there"
+[ "$(head -c 4 "$WORK/shots/0001.png" | tail -c 3)" = PNG ] || fail "0001.png is no PNG"
+saved=$(ls "$WORK/shots" | grep -c '\.png$')
+[ "$saved" -eq 6 ] || fail "$saved pictures, not 6"
+[ "$saved" -eq "$(ls "$WORK/shots" | grep -c '\.txt$')" ] || fail "pictures without their text"
+[ "$(ls -A "$WORK/shots" | grep -vc '^[0-9]\{4\}\.\(png\|txt\)$')" = 0 ] || fail "other files left: $(ls -A "$WORK/shots")"
+# The palette pictures decode with ImageMagick too: the text screen and a graphics screen.
+if [ -x /usr/bin/identify ]; then
+    /usr/bin/identify "$WORK/shots/0001.png" | grep -q ' PNG 640x200 ' || fail "ImageMagick: $(/usr/bin/identify "$WORK/shots/0001.png" 2>&1)"
+    /usr/bin/identify "$WORK/shots/0006.png" | grep -q ' PNG 320x200 ' || fail "ImageMagick: $(/usr/bin/identify "$WORK/shots/0006.png" 2>&1)"
+fi
+
+# A second run into the same folder: refused, one line, status 2, nothing changed.
+before=$(ls -l --time-style=+%s.%N "$WORK/shots" | md5sum)
+session | "$MIVOK" --screens "$WORK/shots" >"$WORK/out" 2>"$WORK/err"
+[ $? -eq 2 ] || fail "second run: exit status not 2"
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "second run: $(cat "$WORK/err")"
+grep -q -- '--screens-overwrite' "$WORK/err" || fail "the refusal does not name the way out: $(cat "$WORK/err")"
+[ -s "$WORK/out" ] && fail "the dialogue started despite the earlier snapshots"
+[ "$(ls -l --time-style=+%s.%N "$WORK/shots" | md5sum)" = "$before" ] || fail "the refused run changed the folder"
+
+# With --screens-overwrite: only this run's files stay, and the other files are untouched.
+echo notes >"$WORK/shots/notes.txt"
+printf '1\n' | "$MIVOK" --screens "$WORK/shots" --screens-overwrite >/dev/null 2>"$WORK/err" ||
+    fail "overwrite: status $? $(cat "$WORK/err")"
+[ "$(ls "$WORK/shots" | tr '\n' ' ')" = "0001.png 0001.txt 0002.png 0002.txt notes.txt " ] ||
+    fail "overwrite left: $(ls "$WORK/shots" | tr '\n' ' ')"
+[ "$(cat "$WORK/shots/notes.txt")" = notes ] || fail "overwrite touched another file"
+
+# A full disk: a tmpfs of 64 KB takes a few pairs at scale 4, then no more.
+mkdir "$WORK/small"
+if ! mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>"$WORK/mount.err"; then
+    echo "SKIP: cannot mount a tmpfs here ($(cat "$WORK/mount.err")): the full-disk check did not run"
+    exit 77
+fi
+MOUNTED="$WORK/small"
+session | "$MIVOK" --screens "$WORK/small" --scale 4 >"$WORK/out" 2>"$WORK/err"
+status=$?
+[ "$status" -eq 1 ] || fail "full disk: exit status $status, not 1"
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "full disk: not one message: $(cat "$WORK/err")"
+grep -q '^mivok: --screens: the last [0-9][0-9]* screens were not saved: .*No space left on device$' "$WORK/err" ||
+    fail "full disk message: $(cat "$WORK/err")"
+tail -n 1 "$WORK/out" | grep -qx 'Stop - Program terminated.' || fail "the dialogue did not go on to the stop"
+lost=$(sed 's/.*the last \([0-9]*\) screens.*/\1/' "$WORK/err")
+pairs=$(ls "$WORK/small" | grep -c '\.txt$')
+[ $((pairs + lost)) -eq 6 ] || fail "$pairs saved and $lost lost, not the 6 waits of the session"
+[ "$(ls "$WORK/small" | grep -c '\.png$')" -eq "$pairs" ] || fail "a picture without its text on the full disk"
+[ "$(ls -A "$WORK/small" | grep -c '^\.mivok')" -eq 0 ] || fail "temporary files left on the full disk"
+echo PASS
