@@ -18,12 +18,6 @@ void setResistiveTerminations(model::DesignState& state, float Ri, float Xi, flo
                         state.frequency.frequencyGHz, state.dialogue.loadImmittance);
 }
 
-std::string trimmedRow(const video::Screen& screen, int row) {
-    std::string text = screen.rowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::string stationList(const std::vector<Station>& stations) {
     std::string out;
     for (const Station s : stations) {
