@@ -26,6 +26,7 @@ struct Rig {
 // between rows: for a run that did not scroll it reads like the teletype stream.
 std::string screenText(const video::Screen& screen) {
     std::vector<std::string> rows;
+    rows.reserve(video::Screen::rows);
     for (int r = 0; r < video::Screen::rows; ++r) {
         rows.push_back(support::trimmedRow(screen, r));
     }
