@@ -13,6 +13,7 @@
 #include "model/design_state.h"
 #include "support/screen_text.h"
 #include "support/teletype_recorder.h"
+#include "support/terminations.h"
 #include "video/screen.h"
 
 namespace mivok::testing {
@@ -69,8 +70,7 @@ struct DialogueRun {
     int status = -1;
 };
 
-// Terminations entered as R and X (format 5) at 1 GHz, converted as the input step does.
-void setResistiveTerminations(model::DesignState& state, float Ri, float Xi, float RL, float XL);
+using support::setResistiveTerminations;
 
 using support::trimmedRow;
 
