@@ -20,6 +20,7 @@
 #include "dialogue/dialogue.h"
 #include "frontend/teletype.h"
 #include "model/design_state.h"
+#include "support/teletype_recorder.h"
 #include "video/screen.h"
 
 namespace {
@@ -83,7 +84,7 @@ Run runOnce(console::ConsoleListener& listener) {
 }
 
 bool walkVisitsEveryStation(benchmark::State& state) {
-    mivok::corpus::TranscriptListener listener;
+    mivok::support::TeletypeRecorder listener;
     const Run run = runOnce(listener);
     if (run.exitStatus != 0 || run.linesRead < everyStation.size()) {
         state.SkipWithError("the walk ended before its last answer");
@@ -129,7 +130,7 @@ void transcriptSession(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        mivok::corpus::TranscriptListener listener;
+        mivok::support::TeletypeRecorder listener;
         benchmark::DoNotOptimize(runOnce(listener));
         benchmark::DoNotOptimize(listener.transcript.data());
     }

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/design_state.h"
-#include "model/immittance.h"
+#include "support/terminations.h"
 #include "synthesis/solvers.h"
 
 namespace {
@@ -15,17 +15,7 @@ namespace synthesis = mivok::synthesis;
 
 DesignState typicalDesign() {
     DesignState s;
-    s.terminations.inputFormat = 5;
-    s.terminations.loadFormat = 5;
-    s.terminations.inputValues = {50.0f, 0.0f};
-    s.terminations.loadValues = {100.0f, 40.0f};
-    s.frequency.frequencyGHz = 1.0f;
-    mivok::model::toImmittance(s.terminations.inputValues[0], s.terminations.inputValues[1],
-                               s.terminations.inputFormat, s.frequency.frequencyGHz,
-                               s.dialogue.inputImmittance);
-    mivok::model::toImmittance(s.terminations.loadValues[0], s.terminations.loadValues[1],
-                               s.terminations.loadFormat, s.frequency.frequencyGHz,
-                               s.dialogue.loadImmittance);
+    mivok::support::setResistiveTerminations(s, 50.0f, 0.0f, 100.0f, 40.0f);
     s.dialogue.Zs = 50.0f;
     return s;
 }

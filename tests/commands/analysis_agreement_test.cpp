@@ -35,7 +35,7 @@ std::vector<double> resultValues(const std::string& transcript) {
         const bool result = line.rfind("Input ", 0) == 0 || line.rfind("Load R", 0) == 0 ||
                             line.rfind("Source ", 0) == 0 || line.rfind("S11/dB", 0) == 0 ||
                             line.rfind("S21/dB", 0) == 0 || line.rfind("S22/dB", 0) == 0;
-        if (!result || line.find("(") != std::string::npos) {
+        if (!result || line.find('(') != std::string::npos) {
             continue;  // a prompt, not a result
         }
         std::size_t at = 0;

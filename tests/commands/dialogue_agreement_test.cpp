@@ -93,45 +93,26 @@ Screens screensOfCommand(const nlohmann::json& out) {
 }
 
 TEST(DialogueAgreement, TheCommandsDesignsAreTheDialoguesScreens) {
+    // clang-format off
     const Case cases[] = {
+        // name,
+        //  formats  f    input     load       Zs    limits    Zo,
+        //  the command's arguments
         {"textbook single stub 60-j80 into 50",
-         "5,5",
-         "2",
-         "50,0",
-         "60,-80",
-         "50",
-         "",
-         "50",
+         "5,5",     "2", "50,0",   "60,-80",  "50", "",       "50",
          {"--load", "60-j80", "--input", "50"}},
         {"quarter wave 100 into 50",
-         "5,5",
-         "2",
-         "50,0",
-         "100,0",
-         "50",
-         "",
-         "50",
+         "5,5",     "2", "50,0",   "100,0",   "50", "",       "50",
          {"--load", "100"}},
         {"Cp load 100 Ohm || 3.3 pF at 1 GHz",
-         "5,7",
-         "1",
-         "50,0",
-         "100,3.3",
-         "50",
-         "",
-         "50",
+         "5,7",     "1", "50,0",   "100,3.3", "50", "",       "50",
          {"--load-format", "rpcp", "--load", "100,3.3", "--freq", "1GHz"}},
         {"complex input, other Zs, Zo and limits",
-         "5,5",
-         "2",
-         "25,-10",
-         "75,30",
-         "75",
-         "20,120",
-         "60",
+         "5,5",     "2", "25,-10", "75,30",   "75", "20,120", "60",
          {"--input", "25-j10", "--load", "75+30j", "--stub-zo", "75", "--line-zo", "60",
           "--zo-limits", "20,120"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::string script = std::string(c.formats) + "\n" + c.frequency + "\n\n" + c.input +
                                    "\n" + c.load + "\n" + "\n\n" +  // circuit 10, next circuit

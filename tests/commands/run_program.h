@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace mivok::testing {
 
-struct ProgramRun {
-    std::string out;
-    std::string err;
-    int exitStatus = -1;  // -1: the program did not exit normally
-};
+using ProgramRun = support::ProcessRun;
 
-// Runs MIVOK_EXE with `args` in a plain environment (TERM=dumb, so that the dialogue takes its
-// teletype stream), `input` on its standard input.
+// Runs MIVOK_EXE with `args` (see support::runProcess), `input` on its standard input.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 // A value as the dialogue's Fw.d field shows it (d = 1 or 2): the float rounded half up on its

@@ -6,32 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/screen_text.h"
+#include "support/teletype_recorder.h"
+
 namespace mivok::console {
 namespace {
 
 using namespace std::string_view_literals;
 
-// What a teletype front end would print: the shown characters, "\n" for every advance, each
-// answer with the line end of its Enter.
-class Recorder : public ConsoleListener {
-public:
-    void text(std::string_view shown) override { stream += shown; }
-    void lineAdvance() override { stream += '\n'; }
-    void answer(std::string_view echoed) override {
-        stream += echoed;
-        stream += '\n';
-    }
-    void waiting() override { waitedAt.push_back(stream.size()); }
-
-    std::string stream;
-    std::vector<std::size_t> waitedAt;  // the length of the stream at each wait
-};
-
 struct Rig {
     explicit Rig(std::vector<std::string> lines = {}) : source(std::move(lines)) {}
     video::Screen screen;
     ScriptedSource source;
-    Recorder recorder;
+    support::TeletypeRecorder recorder;
     Console console{screen, source, &recorder};
 };
 
@@ -39,10 +26,9 @@ struct Rig {
 // between rows: for a run that did not scroll it reads like the teletype stream.
 std::string screenText(const video::Screen& screen) {
     std::vector<std::string> rows;
+    rows.reserve(video::Screen::rows);
     for (int r = 0; r < video::Screen::rows; ++r) {
-        std::string row = screen.rowText(r);
-        row.erase(row.find_last_not_of(' ') + 1);
-        rows.push_back(std::move(row));
+        rows.push_back(support::trimmedRow(screen, r));
     }
     while (!rows.empty() && rows.back().empty()) {
         rows.pop_back();
@@ -62,9 +48,7 @@ std::string trimmedLines(const std::string& stream) {
         if (end == std::string::npos) {
             end = stream.size();
         }
-        std::string line = stream.substr(start, end - start);
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += (start == 0 ? "" : "\n") + line;
+        out += (start == 0 ? "" : "\n") + support::trimmed(stream.substr(start, end - start));
         start = end + 1;
     }
     while (!out.empty() && out.back() == '\n') {
@@ -147,7 +131,7 @@ TEST(ConsoleWrite, RecordsOfTheDialoguesLayouts) {
         for (const Statement& s : c.statements) {
             rig.console.write(Layout(s.layout), std::span<const Item>(s.items));
         }
-        EXPECT_EQ(rig.recorder.stream, c.expected);
+        EXPECT_EQ(rig.recorder.transcript, c.expected);
         EXPECT_EQ(screenText(rig.screen), trimmedLines(c.expected));
     }
 }
@@ -182,7 +166,7 @@ TEST(ConsoleWrite, FirstResultLineStandsDirectlyBelowTheAnswer) {
     rig.console.write(Layout("(6X,A,1X\\)"), {"Format of input, load ="sv});
     ASSERT_EQ(rig.console.read(Layout("(2I4)"), {&a, &b}), ReadOutcome::accepted);
     rig.console.write(Layout("(6X,A)"), {"result"sv});
-    EXPECT_EQ(rig.recorder.stream, "     Format of input, load = 5,6\n     result");
+    EXPECT_EQ(rig.recorder.transcript, "     Format of input, load = 5,6\n     result");
     EXPECT_EQ(screenText(rig.screen), "     Format of input, load = 5,6\n     result");
 }
 
@@ -306,7 +290,7 @@ TEST(ConsoleRead, ABadAnswerWithAResumePointPrintsNothing) {
     EXPECT_EQ(rig.console.read(twoIntegers, {&a}), ReadOutcome::accepted);
     EXPECT_EQ(a, 5);
     const char* expected = "     Format of input, load = x\n     Format of input, load = 5\n";
-    EXPECT_EQ(rig.recorder.stream, expected);
+    EXPECT_EQ(rig.recorder.transcript, expected);
     EXPECT_EQ(screenText(rig.screen), trimmedLines(expected));
 }
 
@@ -339,7 +323,7 @@ TEST(ConsoleRead, ABadAnswerWithoutAResumePointEndsWithTheReport) {
         const std::string expected = std::string("Zomin, Zomax = ") + c.typed +
                                      "\n\n? Error: Data format error in file USER\n" + c.codeLine +
                                      "\n";
-        EXPECT_EQ(rig.recorder.stream, expected);
+        EXPECT_EQ(rig.recorder.transcript, expected);
         EXPECT_EQ(screenText(rig.screen), trimmedLines(expected));
         EXPECT_EQ(rig.screen.cursorRow(), 4);
         EXPECT_EQ(rig.screen.cursorColumn(), 0);
@@ -348,7 +332,7 @@ TEST(ConsoleRead, ABadAnswerWithoutAResumePointEndsWithTheReport) {
         rig.console.write(Layout("(1X,A)"), {"more"sv});
         EXPECT_EQ(rig.console.read(Layout("(2I4)"), {&i}), ReadOutcome::ended);
         rig.console.stop();
-        EXPECT_EQ(rig.recorder.stream, expected);
+        EXPECT_EQ(rig.recorder.transcript, expected);
         EXPECT_EQ(rig.source.linesRead(), 1u);
     }
 }
@@ -373,7 +357,7 @@ TEST(ConsoleRead, TheEndOfInputStopsTheRun) {
         EXPECT_EQ(a, 4);
         EXPECT_EQ(rig.console.exitStatus(), 0);
         const char* expected = "     Your choice = \nStop - Program terminated.\n";
-        EXPECT_EQ(rig.recorder.stream, expected);
+        EXPECT_EQ(rig.recorder.transcript, expected);
         EXPECT_EQ(screenText(rig.screen), trimmedLines(expected));
     }
 }
@@ -386,14 +370,14 @@ public:
 TEST(ConsoleRead, AnInterruptEndsAtOnceWithoutAWord) {
     video::Screen screen;
     InterruptedSource source;
-    Recorder recorder;
+    support::TeletypeRecorder recorder;
     Console console(screen, source, &recorder);
     console.write(Layout("(1X,A,1X\\)"), {"Zo, bo ="sv});
     float f = 1.0f;
     EXPECT_EQ(console.read(Layout("(2F10.0)"), {&f}), ReadOutcome::ended);
     EXPECT_TRUE(console.ended());
     EXPECT_EQ(console.exitStatus(), 130);
-    EXPECT_EQ(recorder.stream, "Zo, bo = ");
+    EXPECT_EQ(recorder.transcript, "Zo, bo = ");
     EXPECT_EQ(f, 1.0f);
 }
 
@@ -404,7 +388,7 @@ TEST(ConsoleRead, AfterAClosedRecordTheAnswerGoesOnTheNextLine) {
     ASSERT_EQ(rig.console.read(Layout("(2I4)"), {&a}), ReadOutcome::accepted);
     // Two reads in a row: the second needs no advance, the first answer already ended its line.
     ASSERT_EQ(rig.console.read(Layout("(2I4)"), {&a}), ReadOutcome::accepted);
-    EXPECT_EQ(rig.recorder.stream, "a question\n7\n8\n");
+    EXPECT_EQ(rig.recorder.transcript, "a question\n7\n8\n");
     EXPECT_EQ(screenText(rig.screen), "a question\n7\n8");
     // The advance is made before the wait, so a screen shown while waiting has the new line.
     EXPECT_EQ(rig.recorder.waitedAt, (std::vector<std::size_t>{11, 13}));
@@ -429,7 +413,7 @@ TEST(ConsoleRead, TypedBytesOutsidePrintableAsciiAreSafe) {
         Rig rig({c.typed});
         std::int16_t a = 0;
         EXPECT_EQ(rig.console.read(Layout("(2I4)"), {&a}), c.outcome);
-        EXPECT_EQ(rig.recorder.stream, std::string(c.echo) + "\n");
+        EXPECT_EQ(rig.recorder.transcript, std::string(c.echo) + "\n");
         const std::string echo = c.echo;
         EXPECT_EQ(rig.screen.rowText(0).substr(0, echo.size() + 1), echo + " ");
     }
@@ -445,7 +429,7 @@ TEST(ConsoleRead, ALongerLineIsCutAt126) {
     EXPECT_EQ(rig.console.read(Layout("(F10.0,F200.0)"), {&first, &second}), ReadOutcome::accepted);
     EXPECT_EQ(first, 1.0f);
     EXPECT_EQ(second, 0.0f);
-    EXPECT_EQ(rig.recorder.stream, typed.substr(0, 126) + "\n");
+    EXPECT_EQ(rig.recorder.transcript, typed.substr(0, 126) + "\n");
 }
 
 // A source that hands out one overlong line and shows it itself, as a terminal's line editor does.
@@ -464,12 +448,12 @@ public:
 TEST(ConsoleRead, ASourceThatEchoesIsNotEchoedTwice) {
     video::Screen screen;
     EchoingSource source;
-    Recorder recorder;
+    support::TeletypeRecorder recorder;
     Console console(screen, source, &recorder);
     float f = 0.0f;
     EXPECT_EQ(console.read(Layout("(F10.0)"), {&f}), ReadOutcome::accepted);
     EXPECT_EQ(f, 1111111111.0f);
-    EXPECT_EQ(recorder.stream, std::string(126, '1') + "\n");
+    EXPECT_EQ(recorder.transcript, std::string(126, '1') + "\n");
     // 126 characters fill row 0 and 46 columns of row 1; Enter leaves the cursor on row 2.
     EXPECT_EQ(screen.rowText(1), std::string(46, '1') + std::string(34, ' '));
     EXPECT_EQ(screen.cursorRow(), 2);
@@ -498,10 +482,10 @@ TEST(ConsoleStop, TheClosingLine) {
         rig.console.stop();
         EXPECT_TRUE(rig.console.ended());
         EXPECT_EQ(rig.console.exitStatus(), 0);
-        EXPECT_EQ(rig.recorder.stream, c.expected);
+        EXPECT_EQ(rig.recorder.transcript, c.expected);
         EXPECT_EQ(screenText(rig.screen), trimmedLines(c.expected));
         rig.console.stop();
-        EXPECT_EQ(rig.recorder.stream, c.expected);
+        EXPECT_EQ(rig.recorder.transcript, c.expected);
     }
 }
 

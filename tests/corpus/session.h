@@ -24,6 +24,7 @@
 #include "console/line_source.h"
 #include "dialogue/dialogue.h"
 #include "model/design_state.h"
+#include "support/teletype_recorder.h"
 #include "video/screen.h"
 
 namespace mivok::corpus {
@@ -46,34 +47,8 @@ inline std::vector<std::string> splitTypedLines(std::string_view bytes, std::siz
     return lines;
 }
 
-// The teletype stream kept in memory: the records as shown, '\n' for every line advance, and
-// each answer as echoed followed by '\n'. `records` keeps the program's own text apart from the
-// echoed answers.
-class TranscriptListener : public console::ConsoleListener {
-public:
-    void text(std::string_view shown) override {
-        transcript.append(shown);
-        records.append(shown);
-    }
-    void lineAdvance() override {
-        transcript.push_back('\n');
-        records.push_back('\n');
-    }
-    void answer(std::string_view echoed) override {
-        transcript.append(echoed);
-        transcript.push_back('\n');
-        lastAnswer = echoed;
-        records.push_back('\n');
-        ++answers;
-    }
-    void waiting() override { ++waits; }
-
-    std::string transcript;
-    std::string records;
-    std::string lastAnswer;
-    std::size_t answers = 0;
-    std::size_t waits = 0;
-};
+// The recorder of a run, under the name the fuzz targets use.
+using TranscriptListener = support::TeletypeRecorder;
 
 inline bool printableOrLineEnd(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -209,7 +184,7 @@ inline SessionResult runSession(std::string_view bytes, std::size_t maxLines = d
 
     video::Screen screen;
     CheckedSource source(std::move(lines), result.breaches);
-    TranscriptListener listener;
+    support::TeletypeRecorder listener;
     console::Console console(screen, source, &listener);
     model::DesignState state;
     result.exitStatus = dialogue::runDialogue(console, screen, state);

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "dialogue/dialogue_run.h"
 #include "model/line.h"
+#include "support/texts.h"
 
 namespace mivok::testing {
 namespace {
@@ -23,7 +27,7 @@ TEST(AnalysisDialogue, WithoutSolutionTheCatalogueComesAtOnce) {
                            S::circuitNumber, S::computeStep, S::circuitScreen, S::parameterEntry,
                            S::terminationStep, S::terminationPrompt, S::results, S::continuePause,
                            S::finalMenu, S::stop}));
-    EXPECT_EQ(r.recorder.stream.find("Use last"), std::string::npos);
+    EXPECT_EQ(r.recorder.transcript.find("Use last"), std::string::npos);
     ASSERT_EQ(r.recorder.screens.size(), 6u);
     const auto& screens = r.recorder.screens;
 
@@ -52,10 +56,10 @@ TEST(AnalysisDialogue, WithoutSolutionTheCatalogueComesAtOnce) {
     EXPECT_EQ(trimmedRow(screens[3], 1), "f= 1.000 GHz");
     EXPECT_EQ(trimmedRow(screens[3], 2), "");
     EXPECT_EQ(trimmedRow(screens[3], 11), "Zo/Ohm, bo/deg =");
-    EXPECT_EQ(r.recorder.stream.find("Zs/Ohm"), std::string::npos);
+    EXPECT_EQ(r.recorder.transcript.find("Zs/Ohm"), std::string::npos);
 
     // The S-parameters of the entered line prove that Zo and bo reached the computation.
-    EXPECT_EQ(r.count("S21/dB=   .00     @S21/deg= -90.0"), 1) << r.recorder.stream;
+    EXPECT_EQ(r.count("S21/dB=   .00     @S21/deg= -90.0"), 1) << r.recorder.transcript;
 
     // The pause on the bottom row of the graphics screen, then the final menu on text.
     EXPECT_TRUE(screens[4].graphics());
@@ -237,16 +241,13 @@ TEST(AnalysisDialogue, GeneratorFormatIsAskedAfterTheTableOfFormats) {
     r.run(S::analysisStart);
     EXPECT_EQ(r.state.dialogue.generatorFormat, 7);
     const auto lines = r.lines();
-    const std::vector<std::string> expected = {
-        "         or set of S-parameters (4) ? 3", "    1    S11/dB      @S11/deg",
-        "    2    S11 abs.    @S11/deg",           "    3    Z/Ohm       @Z/deg  ",
-        "    4    Y/mS        @Y/deg  ",           "    5    R/Ohm       X/Ohm   ",
-        "    6    G/mS        B/mS    ",           "    7    Rp/Ohm      Cp/pF   ",
-        "    8    Rs/Ohm      Ls/nH   ",           "     Format of generator source impedance = 7",
-    };
+    std::vector<std::string> expected = {"         or set of S-parameters (4) ? 3"};
+    expected.insert(expected.end(), std::begin(support::formatTableRows),
+                    std::end(support::formatTableRows));
+    expected.emplace_back("     Format of generator source impedance = 7");
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()),
               lines.end())
-        << r.recorder.stream;
+        << r.recorder.transcript;
     EXPECT_EQ(r.count("Gen. (Rp/Ohm  ,Cp/pF   ) = 100,5"), 1);
 }
 
@@ -270,7 +271,7 @@ TEST(AnalysisDialogue, TerminationsThatCannotBeFormedShowNoNumberAndTheDialogueG
         r.state.terminations.inputFormat = 5;
         r.state.terminations.loadFormat = 5;
         EXPECT_EQ(r.run(S::analysisStart), 0);
-        EXPECT_EQ(r.count(c.result), 1) << r.recorder.stream;
+        EXPECT_EQ(r.count(c.result), 1) << r.recorder.transcript;
         EXPECT_EQ(r.after(S::results), S::continuePause);
         EXPECT_EQ(r.lines().end()[-2], "Stop - Program terminated.");
     }

@@ -1,28 +1,6 @@
 #include "dialogue/dialogue_run.h"
 
-#include "model/immittance.h"
-
 namespace mivok::testing {
-
-void setResistiveTerminations(model::DesignState& state, float Ri, float Xi, float RL, float XL) {
-    auto& t = state.terminations;
-    t.inputFormat = 5;
-    t.loadFormat = 5;
-    t.inputValues = {Ri, Xi};
-    t.loadValues = {RL, XL};
-    state.frequency.frequencyGHz = 1;
-    t.entered = {t.inputFormat, t.loadFormat, state.frequency.frequencyGHz};
-    model::toImmittance(t.inputValues[0], t.inputValues[1], t.inputFormat,
-                        state.frequency.frequencyGHz, state.dialogue.inputImmittance);
-    model::toImmittance(t.loadValues[0], t.loadValues[1], t.loadFormat,
-                        state.frequency.frequencyGHz, state.dialogue.loadImmittance);
-}
-
-std::string trimmedRow(const video::Screen& screen, int row) {
-    std::string text = screen.rowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 std::string stationList(const std::vector<Station>& stations) {
     std::string out;

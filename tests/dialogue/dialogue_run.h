@@ -1,6 +1,6 @@
 #pragma once
 // One scripted run of the dialogue: the typed lines, the teletype transcript, the stations
-// entered, and a copy of the Screen each time an answer was waited for.
+// entered, and a copy of the Screen each time an answer was waited for (`recorder.screens`).
 
 #include <algorithm>
 #include <string>
@@ -11,32 +11,14 @@
 #include "console/line_source.h"
 #include "dialogue/stations.h"
 #include "model/design_state.h"
+#include "support/screen_text.h"
+#include "support/teletype_recorder.h"
+#include "support/terminations.h"
 #include "video/screen.h"
 
 namespace mivok::testing {
 
 using dialogue::Station;
-
-// The teletype stream that the program writes behind a pipe: the records' characters, "\n" for
-// every line advance, and after each read the echoed answer and "\n". It also keeps the Screen
-// at every wait.
-class Recorder : public console::ConsoleListener {
-public:
-    explicit Recorder(const video::Screen& screen) : screen_(screen) {}
-    void text(std::string_view shown) override { stream += shown; }
-    void lineAdvance() override { stream += '\n'; }
-    void answer(std::string_view echoed) override {
-        stream += echoed;
-        stream += '\n';
-    }
-    void waiting() override { screens.push_back(screen_); }
-
-    std::string stream;
-    std::vector<video::Screen> screens;  // the screen as it stood at each wait, in order
-
-private:
-    const video::Screen& screen_;
-};
 
 struct DialogueRun {
     explicit DialogueRun(std::vector<std::string> lines) : source(std::move(lines)) {}
@@ -51,7 +33,7 @@ struct DialogueRun {
     // The transcript cut at its line ends (the text after the last "\n" is the last element).
     std::vector<std::string> lines() const {
         std::vector<std::string> out(1);
-        for (const char c : recorder.stream) {
+        for (const char c : recorder.transcript) {
             if (c == '\n') {
                 out.emplace_back();
             } else {
@@ -81,18 +63,16 @@ struct DialogueRun {
 
     video::Screen screen;
     console::ScriptedSource source;
-    Recorder recorder{screen};
+    support::TeletypeRecorder recorder{screen};
     console::Console console{screen, source, &recorder};
     model::DesignState state;
     std::vector<Station> stations;
     int status = -1;
 };
 
-// Terminations entered as R and X (format 5) at 1 GHz, converted as the input step does.
-void setResistiveTerminations(model::DesignState& state, float Ri, float Xi, float RL, float XL);
+using support::setResistiveTerminations;
 
-// Row `row` of `screen` without its trailing blanks.
-std::string trimmedRow(const video::Screen& screen, int row);
+using support::trimmedRow;
 
 std::string stationList(const std::vector<Station>& stations);
 

@@ -153,7 +153,7 @@ TEST(ReadsWithoutResumePoint, BadAnswerPrintsTheReportAndEnds) {
         EXPECT_EQ(lines.end()[-3], "? Error: Data format error in file USER");
         EXPECT_EQ(lines.end()[-2], "  Error Code " + std::to_string(c.code) + ", Status  000E");
         EXPECT_EQ(lines.end()[-1], "");
-        EXPECT_EQ(r.recorder.stream.find("Stop - Program terminated."), std::string::npos);
+        EXPECT_EQ(r.recorder.transcript.find("Stop - Program terminated."), std::string::npos);
     }
 }
 
@@ -176,7 +176,7 @@ TEST(ReadsWithoutResumePoint, EndOfInputThereEndsAsQuit) {
         EXPECT_EQ(r.stations.back(), c.reading) << stationList(r.stations);
         const auto lines = r.lines();
         EXPECT_EQ(lines.end()[-2], "Stop - Program terminated.");
-        EXPECT_EQ(r.recorder.stream.find("Error"), std::string::npos);
+        EXPECT_EQ(r.recorder.transcript.find("Error"), std::string::npos);
     }
 }
 

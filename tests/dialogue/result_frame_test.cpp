@@ -21,37 +21,29 @@ TEST(ResultFrame, HeaderShowsTheTerminationsAsTyped) {
         int16 circuit;
         const char* rows[4];
     };
+    // clang-format off
     const Case cases[] = {
-        {__LINE__,
-         5,
-         5,
-         {50, 0},
-         {100, 50},
-         1,
-         10,
-         {"Input R/Ohm   =  50.0   X/Ohm   =    .0", "Load  R/Ohm   = 100.0   X/Ohm   =  50.0", "",
+        //         formats input                load           f      circuit
+        //         the four header rows
+        {__LINE__, 5, 5,   {50, 0},             {100, 50},     1,     10,
+         {"Input R/Ohm   =  50.0   X/Ohm   =    .0",
+          "Load  R/Ohm   = 100.0   X/Ohm   =  50.0",
+          "",
           "     Circuit 10         f= 1.000 GHz"}},
-        {__LINE__,
-         1,
-         7,
-         {-6.0206f, 90},
-         {50, 3.1831f},
-         2.45f,
-         32,
-         {"Input S11/dB  =  -6.0   @S11/deg=  90.0", "Load  Rp/Ohm  =  50.0   Cp/pF   =   3.2", "",
+        {__LINE__, 1, 7,   {-6.0206f, 90},      {50, 3.1831f}, 2.45f, 32,
+         {"Input S11/dB  =  -6.0   @S11/deg=  90.0",
+          "Load  Rp/Ohm  =  50.0   Cp/pF   =   3.2",
+          "",
           "     Circuit 32         f= 2.450 GHz"}},
         // Values too wide for their fields show as asterisks and the lines keep their width; a
         // format outside 1..8 has blank labels.
-        {__LINE__,
-         5,
-         0,
-         {12345.6f, -0.04f},
-         {1e6f, 0.25f},
-         0.9f,
-         -5,
-         {"Input R/Ohm   =******   X/Ohm   =    .0", "Load          =******           =    .3", "",
+        {__LINE__, 5, 0,   {12345.6f, -0.04f},  {1e6f, 0.25f}, 0.9f,  -5,
+         {"Input R/Ohm   =******   X/Ohm   =    .0",
+          "Load          =******           =    .3",
+          "",
           "     Circuit -5         f=  .900 GHz"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         DialogueRun r({});
@@ -82,28 +74,33 @@ TEST(ResultFrame, FootMessageOnTheBottomRowThenTheMenuOfItsIndex) {
         const char* message;
         std::vector<std::string> menu;
     };
+    // clang-format off
     const Case cases[] = {
-        {__LINE__,
-         1,
-         "     To continue hit RET               ",
-         {"     next circuit (RET)", "     new terminations (1)", "     transformer analysis (2)",
-          "     start fresh (4)", "     or quit (5) ? ="}},
-        {__LINE__,
-         2,
-         "Unique solution.  RET to continue      ",
-         {"     new terminations (1)", "     transformer analysis (2)", "     start fresh (4)",
+        {__LINE__, 1, "     To continue hit RET               ",
+         {"     next circuit (RET)",
+          "     new terminations (1)",
+          "     transformer analysis (2)",
+          "     start fresh (4)",
           "     or quit (5) ? ="}},
-        {__LINE__,
-         3,
-         "Solution for smaller bo. RET to contin.",
-         {"     next circuit (RET)", "     new terminations (1)", "     transformer analysis (2)",
-          "     start fresh (4)", "     or quit (5) ? ="}},
-        {__LINE__,
-         4,
-         "Solution for larger bo. RET to contin. ",
-         {"     new terminations (1)", "     transformer analysis (2)", "     review synthesis (3)",
-          "     start fresh (4)", "     or quit (5) ? ="}},
+        {__LINE__, 2, "Unique solution.  RET to continue      ",
+         {"     new terminations (1)",
+          "     transformer analysis (2)",
+          "     start fresh (4)",
+          "     or quit (5) ? ="}},
+        {__LINE__, 3, "Solution for smaller bo. RET to contin.",
+         {"     next circuit (RET)",
+          "     new terminations (1)",
+          "     transformer analysis (2)",
+          "     start fresh (4)",
+          "     or quit (5) ? ="}},
+        {__LINE__, 4, "Solution for larger bo. RET to contin. ",
+         {"     new terminations (1)",
+          "     transformer analysis (2)",
+          "     review synthesis (3)",
+          "     start fresh (4)",
+          "     or quit (5) ? ="}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         // The first answer only ends the viewing; the menu answer is the one returned.

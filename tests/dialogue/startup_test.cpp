@@ -8,6 +8,7 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/dialogue_run.h"
+#include "support/texts.h"
 
 namespace mivok::testing {
 namespace {
@@ -16,28 +17,15 @@ TEST(StartUp, TranscriptUpToTheLoadPrompt) {
     DialogueRun r({"5,6", "2.5", "", "50,0"});
     EXPECT_EQ(r.run(), 0);
     // The end of input at the load prompt ends the run as "quit" does.
-    EXPECT_EQ(r.recorder.stream,
-              "     Progr. MIVOK for simple transmission line transformers\n"
-              "     ======================================================\n"
-              "                  by Korvin Halvestad\n"
-              " \n"
-              "Choose format of input and load impedance:\n"
-              " \n"
-              "    1    S11/dB      @S11/deg\n"
-              "    2    S11 abs.    @S11/deg\n"
-              "    3    Z/Ohm       @Z/deg  \n"
-              "    4    Y/mS        @Y/deg  \n"
-              "    5    R/Ohm       X/Ohm   \n"
-              "    6    G/mS        B/mS    \n"
-              "    7    Rp/Ohm      Cp/pF   \n"
-              "    8    Rs/Ohm      Ls/nH   \n"
-              "     Format of input, load = 5,6\n"
-              "Frequency/GHz (required with Cp, Ls) = 2.5\n"
-              "     Transformer synthesis for given impedance (RET)\n"
-              "     or analysis of a given transformer (1) ?       = \n"
-              "Desired transformer input (R/Ohm   ,X/Ohm   ) = 50,0\n"
-              "   Given transformer load (G/mS    ,B/mS    ) = \n"
-              "Stop - Program terminated.\n");
+    EXPECT_EQ(r.recorder.transcript, support::banner + support::formatHeading +
+                                         support::formatTable +
+                                         "     Format of input, load = 5,6\n"
+                                         "Frequency/GHz (required with Cp, Ls) = 2.5\n"
+                                         "     Transformer synthesis for given impedance (RET)\n"
+                                         "     or analysis of a given transformer (1) ?       = \n"
+                                         "Desired transformer input (R/Ohm   ,X/Ohm   ) = 50,0\n"
+                                         "   Given transformer load (G/mS    ,B/mS    ) = \n"
+                                         "Stop - Program terminated.\n");
     const auto& s = r.state;
     EXPECT_EQ(s.terminations.inputFormat, 5);
     EXPECT_EQ(s.terminations.loadFormat, 6);
@@ -81,7 +69,7 @@ TEST(StartUp, TerminationPromptsOnTheScreen) {
         EXPECT_EQ(atLoad.charAt(26, 19), '(');
         EXPECT_EQ(atLoad.cursorColumn(), 48);
         EXPECT_EQ(atLoad.cursorRow(), 19);
-        EXPECT_EQ(r.count(c.load), 1) << r.recorder.stream;
+        EXPECT_EQ(r.count(c.load), 1) << r.recorder.transcript;
     }
 }
 
@@ -159,7 +147,7 @@ TEST(StartUp, UnreadableAnswersResumeAsEachPromptSays) {
         EXPECT_EQ(r.run(), 0);
         EXPECT_EQ(stationList(r.stations), stationList(c.stations));
         // Nothing but the prompt again: no error report.
-        EXPECT_EQ(r.recorder.stream.find("Error"), std::string::npos);
+        EXPECT_EQ(r.recorder.transcript.find("Error"), std::string::npos);
         EXPECT_EQ(r.lines().end()[-2], "Stop - Program terminated.");
     }
 }
@@ -175,7 +163,7 @@ TEST(StartUp, UnreadableAnswersShowOnlyThePromptAgain) {
         "   Given transformer load (R/Ohm   ,X/Ohm   ) = 100,0",
     };
     const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
-    EXPECT_NE(at, lines.end()) << r.recorder.stream;
+    EXPECT_NE(at, lines.end()) << r.recorder.transcript;
     EXPECT_EQ(r.state.terminations.loadValues[0], 100.0f);
     EXPECT_EQ(r.state.terminations.inputValues[0], 50.0f);
 }

@@ -188,7 +188,7 @@ TEST(SynthesisDialogue, UnreadableImpedanceOfCircuit21Or31IsAskedAgain) {
         EXPECT_EQ(stationList(r.stations), stationList({c.circuit, c.circuit}));
         EXPECT_EQ(r.count(std::string(c.prompt) + " fifty"), 1);
         EXPECT_EQ(r.count(std::string(c.prompt) + " 50"), 1);
-        EXPECT_EQ(r.recorder.stream.find("Error"), std::string::npos);
+        EXPECT_EQ(r.recorder.transcript.find("Error"), std::string::npos);
     }
 }
 
@@ -217,7 +217,7 @@ TEST(SynthesisDialogue, CircuitWithoutSolutionStillShowsItsScreen) {
     EXPECT_EQ(valueLine(r.recorder.screens[0], 6), "No solution");
     EXPECT_EQ(r.state.dialogue.solutionCount, 0);
     EXPECT_EQ(r.after(S::analysisStart), S::transformerChoice);
-    EXPECT_EQ(r.recorder.stream.find("Use last"), std::string::npos);
+    EXPECT_EQ(r.recorder.transcript.find("Use last"), std::string::npos);
 }
 
 TEST(SynthesisDialogue, Circuit31WithoutSolutionLeavesOutItsDescriptionLine) {

@@ -4,138 +4,37 @@
 // the program's texts and layouts and checked by hand.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
+#include "support/texts.h"
 
 #ifndef MIVOK_EXE
 #error "MIVOK_EXE names the program under test"
 #endif
 
+namespace mivok {
 namespace {
 
-struct Outcome {
-    std::string output;
-    int exitStatus = -1;  // -1: the program did not exit normally
-};
+using support::banner;
+using support::formatTable;
 
-// Runs the program with `lines` as its input, each ended by "\n", and a plain environment, so
-// that it takes the teletype front end whatever terminal the tests run in. The program starts
-// with the default action for SIGPIPE, as from a shell, whatever this test process ignores.
+// Runs the program with `lines` as its input, each ended by "\n" (see support::runProcess).
 // With `readOutput` false nobody reads its output: the reading end is closed at once.
-Outcome runProgram(const std::vector<std::string>& lines, bool readOutput = true) {
-    // The program may stop reading before all input is written.
-    signal(SIGPIPE, SIG_IGN);
+support::ProcessRun runProgram(const std::vector<std::string>& lines, bool readOutput = true) {
     std::string input;
     for (const std::string& line : lines) {
         input += line;
         input += '\n';
     }
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-        ADD_FAILURE() << "pipe: " << errno;
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
-        posix_spawn_file_actions_addclose(&actions, fd);
-    }
-    char program[] = MIVOK_EXE;
-    char* argv[] = {program, nullptr};
-    char term[] = "TERM=dumb";
-    char lang[] = "LC_ALL=C";
-    char* envp[] = {term, lang, nullptr};
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(toChild[0]);
-    close(fromChild[1]);
-    if (!readOutput) {
-        close(fromChild[0]);
-        fromChild[0] = -1;
-    }
-    if (spawned != 0) {
-        ADD_FAILURE() << "posix_spawn: " << spawned;
-        close(toChild[1]);
-        close(fromChild[0]);
-        return {};
-    }
-    // The input is far smaller than a pipe's buffer: write it all, then read to the end.
-    std::size_t written = 0;
-    while (written < input.size()) {
-        const ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    close(toChild[1]);
-    Outcome outcome;
-    char buffer[4096];
-    while (fromChild[0] >= 0) {
-        const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        outcome.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (fromChild[0] >= 0) {
-        close(fromChild[0]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        outcome.exitStatus = WEXITSTATUS(status);
-    }
-    return outcome;
+    return support::runProcess(MIVOK_EXE, {}, input, readOutput);
 }
-
-// The banner is shown once per run; the heading and the table at every format step.
-const std::string banner =
-    "     Progr. MIVOK for simple transmission line transformers\n"
-    "     ======================================================\n"
-    "                  by Korvin Halvestad\n";
-
-const std::string formatTable =
-    "    1    S11/dB      @S11/deg\n"
-    "    2    S11 abs.    @S11/deg\n"
-    "    3    Z/Ohm       @Z/deg  \n"
-    "    4    Y/mS        @Y/deg  \n"
-    "    5    R/Ohm       X/Ohm   \n"
-    "    6    G/mS        B/mS    \n"
-    "    7    Rp/Ohm      Cp/pF   \n"
-    "    8    Rs/Ohm      Ls/nH   \n";
 
 std::string formatStep(const std::string& formats, const std::string& frequency,
                        const std::string& choice) {
-    return " \n"
-           "Choose format of input and load impedance:\n"
-           " \n" +
-           formatTable + "     Format of input, load = " + formats + "\n" +
+    return support::formatHeading + formatTable + "     Format of input, load = " + formats + "\n" +
            "Frequency/GHz (required with Cp, Ls) = " + frequency + "\n" +
            "     Transformer synthesis for given impedance (RET)\n"
            "     or analysis of a given transformer (1) ?       = " +
@@ -187,7 +86,7 @@ std::string circuit32Screen() {
 }
 
 TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
-    const Outcome run = runProgram({
+    const support::ProcessRun run = runProgram({
         "5,5", "1", "",  "50,0",  "100,0",  // start-up: synthesis of 50 Ohm from 100 Ohm
         "",    "",                          // circuit 10
         "50",  "",  "",                     // circuit 21 with a 50 Ohm stub
@@ -249,12 +148,12 @@ TEST(WholeRuns, SynthesisThroughEveryCircuitIntoTheAnalysisAndBack) {
         "     or quit (7) ? = \n" +
         // Continued: the larger-bo screen of circuit 31 as before the analysis.
         circuit32Screen() + "\n" + largerBoMenu + "5\n" + stopLine;
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
 TEST(WholeRuns, AnalysisWithoutSynthesis) {
-    const Outcome run = runProgram({
+    const support::ProcessRun run = runProgram({
         "5,5", "2",  "1",                               // start-up: analysis at 2 GHz
         "25",  "1",  "50,45",  "50,45",    "50,0", "",  // circuit 25: the input for a 50 Ohm load
         "2",   "2",  "100,50", "",                      // the same transformer: the load from it
@@ -316,12 +215,12 @@ TEST(WholeRuns, AnalysisWithoutSynthesis) {
         "     start fresh (6)\n"
         "     or quit (7) ? = \n" +
         stopLine;
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
 TEST(WholeRuns, StartFreshWithOtherFormatsAndFrequency) {
-    const Outcome run = runProgram({
+    const support::ProcessRun run = runProgram({
         "1,3", "2.4", "", "-9.5424,0", "25,0",   // S11 in dB into |Z| and angle
         "", "4",                                 // circuit 10, then start fresh
         "7,8", "0.5", "", "100,0", "25,7.9577",  // Rp, Cp into Rs, Ls at 0.5 GHz
@@ -351,7 +250,7 @@ TEST(WholeRuns, StartFreshWithOtherFormatsAndFrequency) {
         "                         Zo= 40.8 Ohm\n"
         "                         bo= 50.8 deg\n" +
         toContinue + nextCircuitMenu + "5\n" + stopLine;
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
@@ -359,7 +258,7 @@ TEST(WholeRuns, StartFreshWithOtherFormatsAndFrequency) {
 // analysis menu works on the terminations entered before, and its header restates them with the
 // formats and the frequency they were typed and converted with.
 TEST(WholeRuns, ContinuedSynthesisRestatesTheTerminationsAsEntered) {
-    const Outcome run = runProgram({
+    const support::ProcessRun run = runProgram({
         "5,5", "1", "", "50,0", "20,30",  // R and X at 1 GHz: circuit 10
         "", "4",                          // RET at the foot message, then start fresh
         "3,3", "2", "1",                  // |Z| and angle at 2 GHz, analysis
@@ -386,28 +285,29 @@ TEST(WholeRuns, ContinuedSynthesisRestatesTheTerminationsAsEntered) {
         "                         bo= 90.0 deg\n"
         "                         Zs= 50.0 Ohm\n"
         "                         bs= 49.1 deg\n";
-    EXPECT_NE(run.output.find(circuit21), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(run.output.size() - stopLine.size()), stopLine);
+    EXPECT_NE(run.out.find(circuit21), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - stopLine.size()), stopLine);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
 TEST(WholeRuns, BadAnswerWithoutResumePointEndsWithTheReport) {
-    const Outcome run = runProgram({"5,5", "1", "", "50,0", "100,0", "RET"});
+    const support::ProcessRun run = runProgram({"5,5", "1", "", "50,0", "100,0", "RET"});
     const std::string tail =
         "     To continue hit RET               RET\n"
         "\n"
         "? Error: Data format error in file USER\n"
         "  Error Code 1274, Status  000E\n";
-    ASSERT_GE(run.output.size(), tail.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(run.exitStatus, 0);
 }
 
 // A reader that has gone away is an output that cannot be written: the program ends with its
 // own status 1, not killed by SIGPIPE.
 TEST(WholeRuns, OutputNobodyReadsEndsWithStatusOne) {
-    const Outcome outcome = runProgram({"5,5", "1", "", "50", "100", "5", "5"}, false);
+    const support::ProcessRun outcome = runProgram({"5,5", "1", "", "50", "100", "5", "5"}, false);
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 }  // namespace
+}  // namespace mivok

@@ -14,6 +14,7 @@
 #include "model/design_state.h"
 #include "model/immittance.h"
 #include "model/line.h"
+#include "support/terminations.h"
 
 namespace mivok::synthesis::testing {
 
@@ -22,9 +23,7 @@ using model::real;
 // A state after the termination entry: input Ri + jXi and load RL + jXL in Ohm (format 5).
 inline model::DesignState stateWith(real Ri, real Xi, real RL, real XL) {
     model::DesignState state;
-    const real frequencyGHz = 1;
-    model::toImmittance(Ri, Xi, 5, frequencyGHz, state.dialogue.inputImmittance);
-    model::toImmittance(RL, XL, 5, frequencyGHz, state.dialogue.loadImmittance);
+    support::setResistiveTerminations(state, Ri, Xi, RL, XL);
     return state;
 }
 

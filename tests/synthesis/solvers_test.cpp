@@ -173,29 +173,17 @@ TEST(SearchShortestLine, Examples) {
         std::vector<int16> accepted;
         const char *B, *Zo, *bo, *stub;
     };
+    // clang-format off
     const Case cases[] = {
-        {__LINE__,
-         50,
-         0,
-         100,
-         0,
-         {3, 4, 7, 8, 11, 12},
-         "0.0074301",
-         "105.6516",
-         "32.4948",
-         "0.0074301"},
+        //         Ri  Xi RL   XL  accepted trials
+        //         B of the last trial, Zo, bo, stub
+        {__LINE__, 50, 0, 100, 0,  {3, 4, 7, 8, 11, 12},
+                   "0.0074301", "105.6516", "32.4948", "0.0074301"},
         // The load's own susceptance -0.01 S: the stub adds the rest.
-        {__LINE__,
-         50,
-         0,
-         50,
-         50,
-         {3, 4, 7, 8, 11, 12},
-         "0.0074301",
-         "105.6516",
-         "32.4948",
-         "0.0174301"},
+        {__LINE__, 50, 0, 50,  50, {3, 4, 7, 8, 11, 12},
+                   "0.0074301", "105.6516", "32.4948", "0.0174301"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         model::DesignState state = stateForSearch(c.Ri, c.Xi, c.RL, c.XL, 90);
