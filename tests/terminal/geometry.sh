@@ -19,6 +19,11 @@ screen_text | grep -q 'enlarge' && fail "hint shown at 80 x 24"
 send C-c
 wait_for '^status=130$' || fail "no exit after Ctrl-C"
 send clear Enter
+# The first run's status line must be gone before the second run, or it would answer the wait for
+# the second run's end while that run is still giving the terminal back.
+n=50
+while screen_text | grep -q '^status=130$' && [ "$n" -gt 0 ]; do sleep 0.1; n=$((n - 1)); done
+[ "$n" -gt 0 ] || fail "the screen was not cleared"
 
 tmux -L "$SOCKET" resize-window -x 60 -y 16
 sleep 0.3
