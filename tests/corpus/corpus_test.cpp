@@ -69,8 +69,8 @@ TEST_P(BadInput, EndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BadInput, testing::ValuesIn(corpusFiles()),
-                         [](const testing::TestParamInfo<fs::path>& info) {
-                             return testName(info.param);
+                         [](const testing::TestParamInfo<fs::path>& file) {
+                             return testName(file.param);
                          });
 
 TEST(Corpus, HoldsTheBadInputsAndTheSeeds) {

@@ -41,7 +41,7 @@ inline std::ostream& operator<<(std::ostream& out, const Box& b) {
 // differs from at least one of two backgrounds of 1 and of 2.
 inline Box touchedBox(const std::function<void(video::Screen&)>& draw) {
     Box box;
-    for (const std::int16_t background : {1, 2}) {
+    for (const std::int16_t background : {std::int16_t{1}, std::int16_t{2}}) {
         video::Screen screen;
         screen.setVideoMode(4);
         for (std::int16_t y = 0; y < video::Screen::height; ++y) {

@@ -193,7 +193,7 @@ TEST(SearchShortestLine, Examples) {
         EXPECT_EQ(acceptedTrials(trials), c.accepted);
         EXPECT_EQ(state.dialogue.synthCircuit, 22);
         EXPECT_EQ(state.dialogue.solutionCount, 1);
-        EXPECT_TRUE(agrees(trials[c.accepted.back() - 1].B, c.B));
+        EXPECT_TRUE(agrees(trials[static_cast<std::size_t>(c.accepted.back() - 1)].B, c.B));
         EXPECT_TRUE(agrees(state.transformer.Zo, c.Zo));
         EXPECT_TRUE(agrees(state.transformer.bo, c.bo));
         EXPECT_EQ(screen.stubSusceptance, state.dialogue.stubB);
