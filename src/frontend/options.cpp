@@ -179,7 +179,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
 
 std::string helpText() {
     return "Usage: mivok [OPTION]...\n"
-           "  or:  mivok design --load Z [OPTION]...\n"
+           "  or:  mivok design (--load Z | --load-file FILE) [OPTION]...\n"
            "  or:  mivok analyze --circuit N --line ZO,BO --mode MODE [OPTION]...\n"
            "Design and analyse simple transmission-line impedance transformers.\n"
            "\n"
