@@ -35,8 +35,9 @@ struct CommandLine {
 inline constexpr int minSnapshotScale = 1;
 inline constexpr int maxSnapshotScale = maxScale;
 
-// The arguments after the program name, taken in order: --help or --version ends the parsing
-// (what follows is not looked at); the first fault makes the whole line a usage error.
+// The arguments after the program name, read by CLI11 in order: --help or --version ends the
+// parsing (what follows is not looked at); the first fault makes the whole line a usage error,
+// told in one line.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The text of --help and of --version, each ending in a line feed.

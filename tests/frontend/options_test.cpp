@@ -41,6 +41,9 @@ TEST(CommandLine, AcceptsOptions) {
         {__LINE__, {"-h", "--bogus"}, A::help, G::automatic, false, "", 1},
         {__LINE__, {"--version"}, A::version, G::automatic, false, "", 1},
         {__LINE__, {"--scale=2", "--version", "--help"}, A::version, G::automatic, false, "", 2},
+        // What follows --help is not looked at; "--" ends the options.
+        {__LINE__, {"-h", "--scale=0", "file"}, A::help, G::automatic, false, "", 1},
+        {__LINE__, {"--teletype", "--teletype", "--"}, A::run, G::automatic, true, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -90,12 +93,26 @@ TEST(CommandLine, RejectsWithOneLine) {
          {"--scale=99999999999"},
          "bad value '99999999999' for --scale (a whole number from 1 to 16)"},
         {__LINE__, {"--bogus", "--help"}, "unknown option '--bogus'"},
+        // A flag given a value, as CLI11 refuses it.
+        {__LINE__, {"--teletype=yes"}, "unknown option '--teletype=yes'"},
+        {__LINE__, {"--version=1"}, "unknown option '--version=1'"},
+        // The first fault on the line is the one told, an unknown word included.
+        {__LINE__,
+         {"--scale=0", "--bogus"},
+         "bad value '0' for --scale (a whole number from 1 to 16)"},
+        {__LINE__, {"--bogus", "--scale=0"}, "unknown option '--bogus'"},
+        {__LINE__, {"--scale=2", "file", "--version"}, "unexpected argument 'file'"},
+        // An empty value after "=" is that value: the next word is not taken for it.
+        {__LINE__, {"--screens=", "--teletype"}, "option '--screens' needs a directory"},
+        {__LINE__, {"--", "x"}, "unexpected argument 'x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const CommandLine got = parse(c.args);
         EXPECT_EQ(got.action, CommandAction::usageError);
         EXPECT_EQ(got.error, c.error);
+        const std::string line = usageErrorLine(got.error);
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     }
     EXPECT_EQ(usageErrorLine("unknown option '--bogus'"),
               "mivok: unknown option '--bogus' (try 'mivok --help')\n");
@@ -104,7 +121,8 @@ TEST(CommandLine, RejectsWithOneLine) {
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = helpText();
     for (const char* name :
-         {"--graphics", "--teletype", "--screens", "--scale", "--help", "--version", "130"}) {
+         {"--graphics", "--teletype", "--screens", "--scale", "--help", "--version", "130",
+          "mivok design", "mivok analyze", "see mivok design --help", "analyse"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(help.find(name), std::string::npos);
     }
