@@ -141,7 +141,7 @@ constexpr bool glyphPixel(const std::array<std::uint8_t, 8>& bits, int x, int ro
     if (x < 0 || x >= Screen::cell || row < 0 || row >= Screen::cell) {
         return false;
     }
-    return ((bits[static_cast<std::size_t>(row)] >> (Screen::cell - 1 - x)) & 1U) != 0;
+    return ((bits[static_cast<std::size_t>(row)] >> (Screen::cell - 1 - x)) & 1) != 0;
 }
 inline bool glyphPixel(char c, int x, int row) { return glyphPixel(glyph(c), x, row); }
 

@@ -21,7 +21,7 @@ inline void expectGlyph(const video::Screen& screen, int x, int y, char c, int c
     const auto& bits = video::glyph(c);
     for (int r = 0; r < 8; ++r) {
         for (int i = 0; i < 8; ++i) {
-            const bool lit = (bits[static_cast<std::size_t>(r)] >> (7 - i)) & 1U;
+            const bool lit = ((bits[static_cast<std::size_t>(r)] >> (7 - i)) & 1) != 0;
             ASSERT_EQ(at(screen, x + i, y + 7 - r), lit ? colour : 0)
                 << "'" << c << "' at " << x << "," << y << " pixel " << i << "," << r;
         }

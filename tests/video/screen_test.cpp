@@ -32,7 +32,7 @@ void expectGlyphAt(const Screen& screen, int x, int row, char c, std::uint8_t co
     const auto& bits = glyph(c);
     for (int r = 0; r < 8; ++r) {
         for (int i = 0; i < 8; ++i) {
-            const bool lit = (bits[static_cast<std::size_t>(r)] >> (7 - i)) & 1U;
+            const bool lit = ((bits[static_cast<std::size_t>(r)] >> (7 - i)) & 1) != 0;
             ASSERT_EQ(screen.pixel(x + i, row + r), lit ? colour : 0)
                 << "'" << c << "' pixel " << i << "," << r;
         }
