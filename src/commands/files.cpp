@@ -13,10 +13,13 @@
 
 namespace mivok::commands {
 
-StagedFiles::~StagedFiles() {
+StagedFiles::~StagedFiles() { discard(); }
+
+void StagedFiles::discard() {
     for (const Staged& s : staged_) {
         unlink(s.temporary.c_str());
     }
+    staged_.clear();
 }
 
 bool StagedFiles::stage(const std::string& path, std::string_view contents, std::string& error) {

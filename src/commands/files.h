@@ -26,6 +26,8 @@ public:
     bool stage(const std::string& path, std::string_view contents, std::string& error);
     // Renames every staged file into place; false with `error` set when a rename failed.
     bool commit(std::string& error);
+    // Removes every staged file.
+    void discard();
 
 private:
     struct Staged {
