@@ -271,6 +271,22 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
     return load;
 }
 
+// The two numbers of a typed termination in double, for the formats whose numbers are a
+// circuit's own values (R+jX, rpcp, rsls); none for the others.
+std::optional<std::pair<double, double>> enteredValues(const std::string& text,
+                                                       bool formatGiven,
+                                                       model::TerminationFormat format) {
+    std::string ignored;
+    if (!formatGiven && format == 5) {
+        const auto z = parseImpedance(text);
+        return z ? std::optional{std::pair{z->real(), z->imag()}} : std::nullopt;
+    }
+    if (format == 5 || format == 7 || format == 8) {
+        return parsePair("", text, "", ignored);
+    }
+    return std::nullopt;
+}
+
 // The range of a Touchstone file for messages, in the unit of its upper end: "(0.1 to 3 GHz)".
 std::string rangeText(const touchstone::OnePort& data) {
     const std::string high = frequencyText(data.frequencyHz.back());
@@ -599,8 +615,10 @@ Result runDesignCommand(const DesignOptions& o) {
         }
         const band::Load load = report.file
                                     ? fileLoadModel(report.file->data)
-                                    : typedLoadModel(c.loadImmittance, report.typedLoad->format,
-                                                     *frequency);
+                                    : typedLoadModel(report.typedLoad->format,
+                                                     enteredValues(o.load, !o.loadFormat.empty(),
+                                                                   report.typedLoad->format),
+                                                     c.loadImmittance, *frequency);
         for (const Design& d : report.outcome.designs) {
             band->designs.push_back({designName(d),
                                      {transformerOf(d, *frequency), load, report.outcome.desired},
@@ -784,7 +802,9 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
         const double r0 = band->referenceOhm;
         const band::Load load =
             c.mode == AnalysisMode::input
-                ? typedLoadModel(report.outcome.entered, c.termination.format, *frequency)
+                ? typedLoadModel(c.termination.format,
+                                 enteredValues(o.load, !o.loadFormat.empty(), c.termination.format),
+                                 report.outcome.entered, *frequency)
                 : band::Load::seriesCircuit({r0, 0}, *frequency);
         band->designs.push_back({"c" + std::to_string(c.circuit),
                                  {transformerOf(transformer, *frequency), load, {r0, 0}},

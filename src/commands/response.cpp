@@ -1,7 +1,7 @@
 #include "commands/response.h"
 
 #include <algorithm>
-#include <numbers>
+#include <limits>
 
 #include "commands/numbers.h"
 
@@ -27,15 +27,19 @@ std::string designName(const Design& design) {
     return name;
 }
 
-band::Load typedLoadModel(const model::Immittance& atF0, model::TerminationFormat format,
-                          double f0Hz) {
-    const Complex z{atF0.R, atF0.X};
-    if (format == 7) {
-        // Rp || Cp from the admittance at f0.
-        const Complex y = 1.0 / z;
-        return band::Load::parallelRC(1 / y.real(), y.imag() / (2 * std::numbers::pi * f0Hz));
+band::Load typedLoadModel(model::TerminationFormat format,
+                          const std::optional<std::pair<double, double>>& entered,
+                          const model::Immittance& atF0, double f0Hz) {
+    if (entered && format == 7) {
+        return band::Load::parallelRC(entered->first, entered->second * 1e-12);  // Ohm, pF
     }
-    return band::Load::seriesCircuit(z, f0Hz);
+    if (entered && format == 8) {
+        return band::Load::seriesRL(entered->first, entered->second * 1e-9);  // Ohm, nH
+    }
+    if (entered && format == 5) {
+        return band::Load::seriesCircuit({entered->first, entered->second}, f0Hz);
+    }
+    return band::Load::seriesCircuit({atF0.R, atF0.X}, f0Hz);
 }
 
 band::Load fileLoadModel(const touchstone::OnePort& data) {

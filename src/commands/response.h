@@ -46,10 +46,12 @@ band::Transformer transformerOf(const Design& design, double f0Hz);
 // The name of a design's files: "c10", "c21-open", "c32-shorted".
 std::string designName(const Design& design);
 
-// A typed load as a circuit: its impedance at f0 as the solvers see it, in the circuit of its
-// format (see frequencyModelText).
-band::Load typedLoadModel(const model::Immittance& atF0, model::TerminationFormat format,
-                          double f0Hz);
+// A typed load as a circuit (see frequencyModelText). `entered` holds the two numbers as typed,
+// in double, for the formats whose numbers are the circuit's own (R+jX, rpcp, rsls); the other
+// formats take the impedance at f0 as the solvers see it.
+band::Load typedLoadModel(model::TerminationFormat format,
+                          const std::optional<std::pair<double, double>>& entered,
+                          const model::Immittance& atF0, double f0Hz);
 // A Touchstone load, interpolated in the file's own parameters between its points.
 band::Load fileLoadModel(const touchstone::OnePort& data);
 

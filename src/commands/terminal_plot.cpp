@@ -18,13 +18,14 @@ namespace mivok::commands {
 namespace {
 
 // The four colours of the terminal pictures: 0 black, 1 cyan, 2 magenta, 3 white. The plot's
-// white paper becomes the black background, its reds and oranges magenta, its blues and greens
-// cyan, and its black and grey lines and labels white.
+// white paper and its light fills and grid become the black background (four colours cannot
+// show them apart from the lines), its reds and oranges magenta, its blues and greens cyan, and
+// its black and dark grey lines and labels white.
 std::int16_t pictureColour(const std::uint8_t* rgba) {
     const int r = rgba[0], g = rgba[1], b = rgba[2];
     const int high = std::max({r, g, b});
     const int low = std::min({r, g, b});
-    if (rgba[3] < 128 || low > 215) {
+    if (rgba[3] < 128 || r + g + b > 3 * 170) {
         return 0;
     }
     if (high - low < 60) {
