@@ -145,7 +145,8 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
         ->type_name("OHM");
     command
         .add_option("--touchstone", o.touchstone,
-                    "write NAME.s2p (the transformer, port 1 the input side, port 2 the load "
+                    "write NAME.s2p (NAME the design's: c10, c21-open, c21-shorted, ... c32-shorted; the "
+                    "transformer, port 1 the input side, port 2 the load "
                     "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
                     "band")
         ->type_name("DIR");
@@ -973,7 +974,9 @@ int run(int argc, char** argv) {
                      "given in mm")
         ->capture_default_str()
         ->type_name("VF");
-    addCommon(*designCommand, design.common, "Cp, Ls and Touchstone loads");
+    addCommon(*designCommand, design.common,
+              "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
+    designCommand->footer(frequencyModelText);
 
     AnalyzeOptions analyze;
     CLI::App* analyzeCommand = app.add_subcommand(
@@ -1016,7 +1019,10 @@ int run(int argc, char** argv) {
     analyzeCommand
         ->add_option("--generator-format", analyze.generatorFormat, "the format of --generator")
         ->type_name("FORMAT");
-    addCommon(*analyzeCommand, analyze.common, "the formats rpcp and rsls");
+    addCommon(*analyzeCommand, analyze.common,
+              "the formats rpcp and rsls, and with --sweep, --touchstone, --spice and --plot "
+              "(--mode input or sparams; S11 against --ref)");
+    analyzeCommand->footer(frequencyModelText);
 
     std::vector<std::string> args = joinedArguments(argc, argv, app);
     std::reverse(args.begin(), args.end());
