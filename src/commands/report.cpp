@@ -1,6 +1,7 @@
 #include "commands/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -123,24 +124,104 @@ Json bandwidthJson(const band::Bandwidth& b) {
     return Json{{"vswr_2", bandJson(b.vswr2)}, {"vswr_1_5", bandJson(b.vswr1_5)}};
 }
 
-Json sweepJson(const std::vector<band::Response>& sweep) {
-    Json out = Json::array();
-    for (const band::Response& r : sweep) {
-        out.push_back(Json{{"f_hz", number(r.fHz)},
-                           {"zin", impedance(r.zin.real(), r.zin.imag())},
-                           {"return_loss_db", optionalNumber(r.returnLossDb)},
-                           {"vswr", optionalNumber(r.vswr)}});
+// The sweeps of a JSON document are written as text of their own and put in the places that
+// hold their markers: a sweep of a million points as JSON values would cost far more than
+// everything else the command does.
+using Sweeps = std::vector<const std::vector<band::Response>*>;
+
+std::string sweepMarker(std::size_t k) { return "@mivok-sweep-" + std::to_string(k); }
+
+// A number as the JSON writer writes it: the shortest decimal that reads back as the same
+// double, with ".0" on a whole number; null where it is not finite.
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
     }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    bool whole = true;
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        whole = whole && *c != '.' && *c != 'e';
+    }
+    out.append(buffer, result.ptr);
+    if (whole) {
+        out += ".0";
+    }
+}
+
+void appendNumber(std::string& out, const std::optional<double>& value) {
+    if (value) {
+        appendNumber(out, *value);
+    } else {
+        out += "null";
+    }
+}
+
+// A sweep as a JSON array, one point to a line, its lines indented by `indent`.
+void appendSweep(std::string& out, const std::vector<band::Response>& sweep, std::size_t indent) {
+    if (sweep.empty()) {
+        out += "[]";
+        return;
+    }
+    const std::string inner(indent + 2, ' ');
+    out += "[\n";
+    for (std::size_t k = 0; k < sweep.size(); ++k) {
+        const band::Response& r = sweep[k];
+        out += inner;
+        out += "{\"f_hz\": ";
+        appendNumber(out, r.fHz);
+        out += ", \"zin\": {\"r\": ";
+        appendNumber(out, r.zin.real());
+        out += ", \"x\": ";
+        appendNumber(out, r.zin.imag());
+        out += "}, \"return_loss_db\": ";
+        appendNumber(out, r.returnLossDb);
+        out += ", \"vswr\": ";
+        appendNumber(out, r.vswr);
+        out += k + 1 < sweep.size() ? "},\n" : "}\n";
+    }
+    out.append(indent, ' ');
+    out += "]";
+}
+
+// The document as text, each sweep in the place of its marker.
+std::string withSweeps(const Json& document, const Sweeps& sweeps) {
+    std::string text = document.dump(2) + "\n";
+    if (sweeps.empty()) {
+        return text;
+    }
+    std::string out;
+    std::size_t points = 0;
+    for (const auto* sweep : sweeps) {
+        points += sweep->size();
+    }
+    out.reserve(text.size() + points * 160);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < sweeps.size(); ++k) {
+        const std::string marker = "\"sweep\": \"" + sweepMarker(k) + "\"";
+        const std::size_t at = text.find(marker, from);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::size_t lineStart = text.rfind('\n', at) + 1;
+        out.append(text, from, at - from);
+        out += "\"sweep\": ";
+        appendSweep(out, *sweeps[k], at - lineStart);
+        from = at + marker.size();
+    }
+    out.append(text, from, std::string::npos);
     return out;
 }
 
 // What a design or an analysed transformer gains over the band: its rank, its bandwidth and,
-// with --sweep, the sweep itself.
-void addBand(Json& out, const BandDesign* d, const BandReport* report) {
+// with --sweep, the sweep itself (a marker, see withSweeps).
+void addBand(Json& out, const BandDesign* d, const BandReport* report, Sweeps& sweeps) {
     out["rank"] = d && d->rank ? Json(*d->rank) : Json(nullptr);
     out["bandwidth"] = d ? bandwidthJson(d->bandwidth) : Json(nullptr);
     if (d && report->shown) {
-        out["sweep"] = sweepJson(d->sweep);
+        out["sweep"] = sweepMarker(sweeps.size());
+        sweeps.push_back(&d->sweep);
     }
 }
 
@@ -202,12 +283,21 @@ std::string csvRows(std::vector<std::string> fields, const BandDesign* d,
     if (!report || !report->shown) {
         return csvRow(fields);
     }
+    // The design's own fields once, then each point's between them and the last field.
+    const std::vector<std::string> last{fields.back()};
+    fields.back() = "";
+    std::string head = csvRow(fields);
+    head.pop_back();  // the row's line end: the head ends in the comma before the empty field
+    const std::string tail = csvRow(last);
     std::string out;
+    out.reserve(d->sweep.size() * (head.size() + tail.size() + 100));
     for (const band::Response& r : d->sweep) {
-        std::vector<std::string> row = fields;
-        const std::vector<std::string> point = sweepCsvFields(r);
-        row.insert(row.end() - 1, point.begin(), point.end());
-        out += csvRow(row);
+        out += head;
+        for (const std::string& field : sweepCsvFields(r)) {
+            out += csvField(field);
+            out += ',';
+        }
+        out += tail;
     }
     return out;
 }
@@ -250,7 +340,8 @@ Json fileJson(const FileLoad& file) {
                 {"s11_magnitude", number(file.reflection)}};
 }
 
-Json designJson(const Design& design, const BandDesign* band, const BandReport* report) {
+Json designJson(const Design& design, const BandDesign* band, const BandReport* report,
+               Sweeps& sweeps) {
     Json out{{"circuit", design.circuit},
              {"zo", number(design.zo)},
              {"bo", number(design.bo)},
@@ -270,7 +361,7 @@ Json designJson(const Design& design, const BandDesign* band, const BandReport* 
     } else {
         out["length_mm"] = nullptr;
     }
-    addBand(out, band, report);
+    addBand(out, band, report, sweeps);
     return out;
 }
 
@@ -302,8 +393,9 @@ std::string designJsonText(const DesignReport& report) {
     out["band"] = bandRangeJson(report.band);
     Json designs = Json::array();
     const BandReport* band = report.band ? &*report.band : nullptr;
+    Sweeps sweeps;
     for (std::size_t k = 0; k < o.designs.size(); ++k) {
-        designs.push_back(designJson(o.designs[k], bandOf(report, k), band));
+        designs.push_back(designJson(o.designs[k], bandOf(report, k), band, sweeps));
     }
     out["designs"] = designs;
     Json none = Json::array();
@@ -315,7 +407,7 @@ std::string designJsonText(const DesignReport& report) {
     out["no_solution"] = none;
     out["no_solution_reasons"] = reasons;
     out["warnings"] = report.warnings;
-    return out.dump(2) + "\n";
+    return withSweeps(out, sweeps);
 }
 
 std::string loadLine(const DesignReport& report) {
@@ -511,15 +603,17 @@ std::string analysisJsonText(const AnalysisReport& report) {
         out[std::string(roleName(c.mode)) + "_given"] = given(c.termination);
         out["result"] = impedance(r.first, r.second);
     }
+    Sweeps sweeps;
     if (report.band) {
         // The transformer over the band, S11 against the reference.
         out["band"] = bandRangeJson(report.band);
         out["bandwidth"] = bandwidthJson(report.band->designs.front().bandwidth);
         if (report.band->shown) {
-            out["sweep"] = sweepJson(report.band->designs.front().sweep);
+            out["sweep"] = sweepMarker(0);
+            sweeps.push_back(&report.band->designs.front().sweep);
         }
     }
-    return out.dump(2) + "\n";
+    return withSweeps(out, sweeps);
 }
 
 std::string circuitLine(const AnalysisCase& c) {
