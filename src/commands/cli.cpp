@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "band/netlist.h"
 #include "commands/analyze.h"
 #include "commands/commands.h"
 #include "commands/design.h"
+#include "commands/files.h"
 #include "commands/notation.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
 #include "commands/response.h"
 #include "commands/terminal_plot.h"
-#include "band/netlist.h"
-#include "commands/files.h"
-#include "plot/plot.h"
-#include "plot/text.h"
 #include "frontend/options.h"
 #include "frontend/teletype.h"
+#include "plot/plot.h"
+#include "plot/text.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::commands {
@@ -144,11 +144,12 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
         ->capture_default_str()
         ->type_name("OHM");
     command
-        .add_option("--touchstone", o.touchstone,
-                    "write NAME.s2p (NAME the design's: c10, c21-open, c21-shorted, ... c32-shorted; the "
-                    "transformer, port 1 the input side, port 2 the load "
-                    "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
-                    "band")
+        .add_option(
+            "--touchstone", o.touchstone,
+            "write NAME.s2p (NAME the design's: c10, c21-open, c21-shorted, ... c32-shorted; the "
+            "transformer, port 1 the input side, port 2 the load "
+            "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
+            "band")
         ->type_name("DIR");
     command
         .add_option("--spice", o.spice,
@@ -274,8 +275,7 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
 
 // The two numbers of a typed termination in double, for the formats whose numbers are a
 // circuit's own values (R+jX, rpcp, rsls); none for the others.
-std::optional<std::pair<double, double>> enteredValues(const std::string& text,
-                                                       bool formatGiven,
+std::optional<std::pair<double, double>> enteredValues(const std::string& text, bool formatGiven,
                                                        model::TerminationFormat format) {
     std::string ignored;
     if (!formatGiven && format == 5) {
@@ -292,10 +292,7 @@ std::optional<std::pair<double, double>> enteredValues(const std::string& text,
 std::string rangeText(const touchstone::OnePort& data) {
     const std::string high = frequencyText(data.frequencyHz.back());
     const std::string unit = high.substr(high.find(' '));
-    const double unitHz = unit == " GHz"   ? 1e9
-                          : unit == " MHz" ? 1e6
-                          : unit == " kHz" ? 1e3
-                                           : 1;
+    const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
     return "(" + shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
 }
 
@@ -335,8 +332,8 @@ std::optional<band::Sweep> sweepOption(const std::string& text, std::string& err
         unsigned long long points = 0;
         const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), points);
         if (n.empty() || ec == std::errc::invalid_argument || ptr != n.data() + n.size()) {
-            error = "--sweep " + text + ": " + inQuotes(n) + " is not a number of points" +
-                    expected;
+            error =
+                "--sweep " + text + ": " + inQuotes(n) + " is not a number of points" + expected;
             return std::nullopt;
         }
         sweep.points = ec == std::errc::result_out_of_range || points > band::maxSweepPoints

@@ -1,10 +1,12 @@
 #include "commands/report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "commands/numbers.h"
 
@@ -185,30 +187,73 @@ void appendSweep(std::string& out, const std::vector<band::Response>& sweep, std
     out += "]";
 }
 
-// The document as text, each sweep in the place of its marker.
+// The document as text, each sweep in the place of its marker. Long sweeps are formed at the
+// same time on several threads, each into its own text: their numbers are most of the work.
 std::string withSweeps(const Json& document, const Sweeps& sweeps) {
     std::string text = document.dump(2) + "\n";
     if (sweeps.empty()) {
         return text;
     }
-    std::string out;
+    struct Place {
+        std::size_t at = std::string::npos;  // where the marker stands in `text`
+        std::size_t length = 0;
+        std::string array;
+    };
+    std::vector<Place> places(sweeps.size());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < sweeps.size(); ++k) {
+        const std::string marker = "\"" + sweepMarker(k) + "\"";
+        places[k].at = text.find("\"sweep\": " + marker, from);
+        if (places[k].at != std::string::npos) {
+            places[k].at += 9;  // past "sweep":
+            places[k].length = marker.size();
+            from = places[k].at;
+        }
+    }
+    const auto form = [&](std::size_t k) {
+        if (places[k].at == std::string::npos) {
+            return;
+        }
+        const std::size_t lineStart = text.rfind('\n', places[k].at) + 1;
+        places[k].array.reserve(sweeps[k]->size() * 160);
+        appendSweep(places[k].array, *sweeps[k], places[k].at - 9 - lineStart);
+    };
     std::size_t points = 0;
     for (const auto* sweep : sweeps) {
         points += sweep->size();
     }
+    const std::size_t threads =
+        points < 20000 ? 1
+                       : std::min<std::size_t>(sweeps.size(),
+                                               std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        for (std::size_t k = 0; k < sweeps.size(); ++k) {
+            form(k);
+        }
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t k = next++; k < sweeps.size(); k = next++) {
+                    form(k);
+                }
+            });
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+    }
+    std::string out;
     out.reserve(text.size() + points * 160);
-    std::size_t from = 0;
-    for (std::size_t k = 0; k < sweeps.size(); ++k) {
-        const std::string marker = "\"sweep\": \"" + sweepMarker(k) + "\"";
-        const std::size_t at = text.find(marker, from);
-        if (at == std::string::npos) {
+    from = 0;
+    for (const Place& p : places) {
+        if (p.at == std::string::npos) {
             continue;
         }
-        const std::size_t lineStart = text.rfind('\n', at) + 1;
-        out.append(text, from, at - from);
-        out += "\"sweep\": ";
-        appendSweep(out, *sweeps[k], at - lineStart);
-        from = at + marker.size();
+        out.append(text, from, p.at - from);
+        out += p.array;
+        from = p.at + p.length;
     }
     out.append(text, from, std::string::npos);
     return out;
@@ -252,9 +297,9 @@ std::vector<std::string> bandCsvFields(const BandDesign* d) {
     for (const auto* b : {d ? &d->bandwidth.vswr2 : nullptr, d ? &d->bandwidth.vswr1_5 : nullptr}) {
         if (b && *b) {
             const band::Band& x = **b;
-            out.insert(out.end(), {doubleText(x.lowHz), doubleText(x.highHz),
-                                   doubleText(x.fraction), x.lowClipped ? "true" : "false",
-                                   x.highClipped ? "true" : "false"});
+            out.insert(out.end(),
+                       {doubleText(x.lowHz), doubleText(x.highHz), doubleText(x.fraction),
+                        x.lowClipped ? "true" : "false", x.highClipped ? "true" : "false"});
         } else {
             out.insert(out.end(), 5, "");
         }
@@ -262,10 +307,17 @@ std::vector<std::string> bandCsvFields(const BandDesign* d) {
     return out;
 }
 
-const std::vector<std::string> bandCsvHead{
-    "rank",           "vswr2_low_hz",     "vswr2_high_hz",     "vswr2_fraction",
-    "vswr2_low_clipped", "vswr2_high_clipped", "vswr1_5_low_hz", "vswr1_5_high_hz",
-    "vswr1_5_fraction", "vswr1_5_low_clipped", "vswr1_5_high_clipped"};
+const std::vector<std::string> bandCsvHead{"rank",
+                                           "vswr2_low_hz",
+                                           "vswr2_high_hz",
+                                           "vswr2_fraction",
+                                           "vswr2_low_clipped",
+                                           "vswr2_high_clipped",
+                                           "vswr1_5_low_hz",
+                                           "vswr1_5_high_hz",
+                                           "vswr1_5_fraction",
+                                           "vswr1_5_low_clipped",
+                                           "vswr1_5_high_clipped"};
 const std::vector<std::string> sweepCsvHead{"f_hz", "sweep_zin_r_ohm", "sweep_zin_x_ohm",
                                             "return_loss_db", "vswr"};
 
@@ -312,9 +364,8 @@ std::vector<std::string> csvHead(std::vector<std::string> head, const BandReport
 
 std::string bandLine(const BandReport& band) {
     return "band       " + frequencyText(band.frequencies.front()) + " to " +
-           frequencyText(band.frequencies.back()) + ", " +
-           std::to_string(band.frequencies.size()) + " points" +
-           (band.sweep ? "" : " (the load file's own)") + "\n";
+           frequencyText(band.frequencies.back()) + ", " + std::to_string(band.frequencies.size()) +
+           " points" + (band.sweep ? "" : " (the load file's own)") + "\n";
 }
 
 // --- design ---------------------------------------------------------------------------------
@@ -341,7 +392,7 @@ Json fileJson(const FileLoad& file) {
 }
 
 Json designJson(const Design& design, const BandDesign* band, const BandReport* report,
-               Sweeps& sweeps) {
+                Sweeps& sweeps) {
     Json out{{"circuit", design.circuit},
              {"zo", number(design.zo)},
              {"bo", number(design.bo)},
@@ -490,9 +541,8 @@ std::string designTextTable(const DesignReport& report) {
                                          complexText(d.zin.real(), d.zin.imag()),
                                          d.mismatch ? doubleText(*d.mismatch) : "-"};
             if (ranked) {
-                row.insert(row.begin(), b->rank ? std::to_string(*b->rank) +
-                                                      (*b->rank == 1 ? " *" : "")
-                                                : "-");
+                row.insert(row.begin(),
+                           b->rank ? std::to_string(*b->rank) + (*b->rank == 1 ? " *" : "") : "-");
             }
             if (c.frequencyHz) {
                 row.push_back(d.lineMm ? doubleText(*d.lineMm) : "-");
@@ -527,13 +577,14 @@ std::string designCsvText(const DesignReport& report) {
                 band));
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        out += csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
-                       d.stub ? std::string(stubKindName(d.stub->open)) : "",
-                       d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                       d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
-                       doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
-                       optionalText(d.lineMm), optionalText(d.stubMm), ""},
-                       bandOf(report, k), band);
+        out +=
+            csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
+                     d.stub ? std::string(stubKindName(d.stub->open)) : "",
+                     d.stub ? (d.stub->atInput ? "input" : "load") : "",
+                     d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
+                     doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+                     optionalText(d.lineMm), optionalText(d.stubMm), ""},
+                    bandOf(report, k), band);
     }
     const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
     for (const NoSolution& n : report.outcome.noSolution) {
@@ -639,15 +690,15 @@ std::string analysisTextLines(const AnalysisReport& report) {
                       {"S22", floatText(r.s22dB) + " dB", floatText(r.s22deg) + " deg"},
                       {"S12", "= S21"}});
     } else {
-        out += table(
-            {{std::string(roleName(c.mode)), complexText(o.entered.R, o.entered.X) + " Ohm"},
-             {std::string(resultName(c.mode)), complexText(r.first, r.second) + " Ohm"}});
+        out +=
+            table({{std::string(roleName(c.mode)), complexText(o.entered.R, o.entered.X) + " Ohm"},
+                   {std::string(resultName(c.mode)), complexText(r.first, r.second) + " Ohm"}});
     }
     if (report.band) {
         const band::Bandwidth& b = report.band->designs.front().bandwidth;
         out += bandLine(*report.band);
-        out += "bandwidth  VSWR <= 2: " + bandText(b.vswr2) + " %, VSWR <= 1.5: " +
-               bandText(b.vswr1_5) + " % of f0 (S11 against " +
+        out += "bandwidth  VSWR <= 2: " + bandText(b.vswr2) +
+               " %, VSWR <= 1.5: " + bandText(b.vswr1_5) + " % of f0 (S11 against " +
                shortDoubleText(report.band->referenceOhm) + " Ohm)\n";
     }
     return out;
@@ -660,9 +711,10 @@ std::string analysisCsvText(const AnalysisReport& report) {
     std::vector<std::string> fields;
     if (c.mode == AnalysisMode::sparams) {
         head = {"circuit", "mode", "s11_db", "s11_deg", "s21_db", "s21_deg", "s22_db", "s22_deg"};
-        fields = {std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.s11dB),
-                  floatText(r.s11deg), floatText(r.s21dB), floatText(r.s21deg),
-                  floatText(r.s22dB), floatText(r.s22deg)};
+        fields = {std::to_string(c.circuit), std::string(modeName(c.mode)),
+                  floatText(r.s11dB),        floatText(r.s11deg),
+                  floatText(r.s21dB),        floatText(r.s21deg),
+                  floatText(r.s22dB),        floatText(r.s22deg)};
     } else {
         head = {"circuit", "mode", "r_ohm", "x_ohm"};
         fields = {std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.first),

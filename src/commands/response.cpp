@@ -49,8 +49,7 @@ band::Load fileLoadModel(const touchstone::OnePort& data) {
                      : Complex{std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::quiet_NaN()};
     };
-    return band::Load::tabulated(std::move(at), data.frequencyHz.front(),
-                                 data.frequencyHz.back());
+    return band::Load::tabulated(std::move(at), data.frequencyHz.front(), data.frequencyHz.back());
 }
 
 void sweepDesigns(BandReport& report) {
@@ -81,8 +80,8 @@ std::vector<std::string> comments(const BandDesign& design, const BandReport& re
     if (t.stub) {
         circuit += "; " + std::string(t.stub->kind == band::StubKind::open ? "open" : "shorted") +
                    " stub at the " + (t.stub->at == band::StubAt::load ? "load" : "input") +
-                   ", Zs " + shortDoubleText(t.stub->zs) + " Ohm, " +
-                   shortDoubleText(t.stub->bs) + " deg";
+                   ", Zs " + shortDoubleText(t.stub->zs) + " Ohm, " + shortDoubleText(t.stub->bs) +
+                   " deg";
     }
     return {"MIVOK " + design.name + ": " + what, circuit,
             "referred to " + shortDoubleText(report.referenceOhm) + " Ohm"};
@@ -111,8 +110,7 @@ std::string onePortFile(const BandDesign& design, const BandReport& report) {
     const std::size_t n = report.frequencies.size();
     std::vector<Complex> s11(n);
     for (std::size_t k = 0; k < n; ++k) {
-        s11[k] =
-            band::inputReflection(design.network, report.frequencies[k], report.referenceOhm);
+        s11[k] = band::inputReflection(design.network, report.frequencies[k], report.referenceOhm);
     }
     const auto notes = comments(design, report, "the input reflection with the load");
     return touchstone::onePortText(report.frequencies, s11, report.referenceOhm, notes);

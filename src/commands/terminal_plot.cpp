@@ -40,9 +40,10 @@ video::Screen screenOf(const plot::Pixels& pixels) {
     screen.setColours(0, 1);
     for (int y = 0; y < pixels.height && y < video::Screen::height; ++y) {
         for (int x = 0; x < pixels.width && x < video::Screen::width; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) +
-                                    static_cast<std::size_t>(x)) *
-                                   4;
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) +
+                 static_cast<std::size_t>(x)) *
+                4;
             const std::int16_t colour = pictureColour(&pixels.rgba[at]);
             if (colour != 0) {
                 const auto px = static_cast<std::int16_t>(x);

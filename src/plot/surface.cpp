@@ -46,8 +46,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 // Draws into a surface of `kind` whose bytes go to `out`; returns cairo's failure, or an empty
 // string.
-std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs,
-                   double r0) {
+std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0) {
     const double w = rowWidth;
     const double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
     cairo_surface_t* surface = nullptr;

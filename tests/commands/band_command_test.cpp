@@ -87,8 +87,8 @@ TEST(BandCommand, QuarterWaveTextbookFiguresThroughTheCommand) {
 }
 
 TEST(BandCommand, SweepJsonRanksTheDesignsAndCarriesEveryPoint) {
-    const json out = jsonOf({"design", "--load", "60-j80", "--freq", "2GHz", "--sweep",
-                             "1.5GHz:2.5GHz:41", "--json"});
+    const json out = jsonOf(
+        {"design", "--load", "60-j80", "--freq", "2GHz", "--sweep", "1.5GHz:2.5GHz:41", "--json"});
     EXPECT_EQ(out["band"]["points"], 41);
     const json& designs = out["designs"];
     ASSERT_EQ(designs.size(), 9u);
@@ -226,9 +226,9 @@ TEST(BandCommand, TouchstoneLoadSweepsItsOwnPointsAndNoFurther) {
 TEST(BandCommand, AnalysisOverABand) {
     // Circuit 10 as a quarter wave of sqrt(500) Ohm ending in 10 Ohm, against a 50 Ohm reference:
     // the textbook band again.
-    const json out = jsonOf({"analyze", "--circuit", "10", "--line", "22.36068,90", "--mode",
-                             "input", "--load", "10", "--freq", "3GHz", "--sweep",
-                             "1.5GHz:4.5GHz:11", "--json"});
+    const json out =
+        jsonOf({"analyze", "--circuit", "10", "--line", "22.36068,90", "--mode", "input", "--load",
+                "10", "--freq", "3GHz", "--sweep", "1.5GHz:4.5GHz:11", "--json"});
     EXPECT_NEAR(out["bandwidth"]["vswr_1_5"]["fraction"].get<double>(), 0.29316, 1e-5);
     EXPECT_EQ(out["sweep"].size(), 11u);
     // S-parameters mode: the transformer ended in the reference itself.
@@ -241,16 +241,15 @@ TEST(BandCommand, AnalysisOverABand) {
 }
 
 TEST_F(BandFiles, ExportsAndPlotAreWritten) {
-    const ProgramRun run = runProgram({"design", "--load", "60-j80", "--freq", "2GHz",
-                                       "--circuits", "10,21", "--sweep", "1.5GHz:2.5GHz:11",
-                                       "--touchstone", at("ts"), "--spice", at("sp"), "--plot",
-                                       at("chart.png")});
+    const ProgramRun run = runProgram({"design", "--load", "60-j80", "--freq", "2GHz", "--circuits",
+                                       "10,21", "--sweep", "1.5GHz:2.5GHz:11", "--touchstone",
+                                       at("ts"), "--spice", at("sp"), "--plot", at("chart.png")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(entriesOf(dir_),
               (std::vector<std::string>{"chart.png", "sp", "sp/c10.cir", "sp/c21-open.cir",
                                         "sp/c21-shorted.cir", "ts", "ts/c10.s1p", "ts/c10.s2p",
-                                        "ts/c21-open.s1p", "ts/c21-open.s2p",
-                                        "ts/c21-shorted.s1p", "ts/c21-shorted.s2p"}));
+                                        "ts/c21-open.s1p", "ts/c21-open.s2p", "ts/c21-shorted.s1p",
+                                        "ts/c21-shorted.s2p"}));
     std::ifstream s2p(at("ts/c21-open.s2p"));
     std::string line;
     int rows = 0;
@@ -389,8 +388,7 @@ TEST_F(BandFiles, AFolderThatCannotBeWrittenIsStatusOneAndLeavesNothing) {
         args.insert(args.end(), {"--touchstone", at("locked")});
         run = runProgram(args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err.rfind("mivok: " + at("locked/c10.s2p") + ": cannot be written: ", 0),
-                  0u)
+        EXPECT_EQ(run.err.rfind("mivok: " + at("locked/c10.s2p") + ": cannot be written: ", 0), 0u)
             << run.err;
     }
 }
