@@ -252,7 +252,13 @@ std::optional<double> frequencyOption(const CommonOptions& o, std::string& error
     return parseFrequency("--freq", o.freq, error);
 }
 
-std::string rangeText(const touchstone::OnePort& data);
+// The range of a Touchstone file for messages, in the unit of its upper end: "(0.1 to 3 GHz)".
+std::string rangeText(const touchstone::OnePort& data) {
+    const std::string high = frequencyText(data.frequencyHz.back());
+    const std::string unit = high.substr(high.find(' '));
+    const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
+    return "(" + shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
+}
 
 // The load of a design from a Touchstone file at the design frequency.
 std::optional<FileLoad> fileLoad(const std::string& path, const std::string& freqText,
@@ -286,14 +292,6 @@ std::optional<std::pair<double, double>> enteredValues(const std::string& text, 
         return parsePair("", text, "", ignored);
     }
     return std::nullopt;
-}
-
-// The range of a Touchstone file for messages, in the unit of its upper end: "(0.1 to 3 GHz)".
-std::string rangeText(const touchstone::OnePort& data) {
-    const std::string high = frequencyText(data.frequencyHz.back());
-    const std::string unit = high.substr(high.find(' '));
-    const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
-    return "(" + shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
 }
 
 // START:STOP[:N].
@@ -391,10 +389,8 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                     ": the picture would be mixed with the data, expected --plot FILE.svg";
             return std::nullopt;
         }
-        if (!terminalCanShowPictures()) {
-            error =
-                "--plot -: standard output is not a terminal, expected --plot FILE.svg, "
-                "FILE.png or FILE.pdf";
+        if (const std::string why = whyNoTerminalPicture(); !why.empty()) {
+            error = "--plot -: " + why + ", expected --plot FILE.svg, FILE.png or FILE.pdf";
             return std::nullopt;
         }
     }
@@ -407,6 +403,18 @@ bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& resu
     const auto inFolder = [](const std::string& dir, const std::string& name) {
         return dir.back() == '/' ? dir + name : dir + "/" + name;
     };
+    if (band.designs.empty()) {
+        // Nothing to export or draw: said so, rather than an empty sheet or folder.
+        for (const std::string* option : {&o.touchstone, &o.spice, &o.plot}) {
+            if (!option->empty()) {
+                const std::string name = option == &o.touchstone ? "--touchstone"
+                                         : option == &o.spice    ? "--spice"
+                                                                 : "--plot";
+                result.notes += "mivok: warning: " + name + ": no design, nothing written\n";
+            }
+        }
+        return true;
+    }
     for (const BandDesign& d : band.designs) {
         if (!o.touchstone.empty()) {
             result.files.push_back(

@@ -119,11 +119,16 @@ std::string symbols(const video::Screen& screen, bool colour) {
 
 }  // namespace
 
-bool terminalCanShowPictures() {
+std::string whyNoTerminalPicture() {
+    if (isatty(STDOUT_FILENO) != 1) {
+        return "standard output is not a terminal";
+    }
     const frontend::Environment env = frontend::processEnvironment();
     const auto term = env.find("TERM");
-    return isatty(STDOUT_FILENO) == 1 && term != env.end() && !term->second.empty() &&
-           term->second != "dumb";
+    if (term == env.end() || term->second.empty() || term->second == "dumb") {
+        return "TERM names no terminal that shows pictures";
+    }
+    return {};
 }
 
 std::string terminalPicture(const std::vector<plot::PlotDesign>& designs, double referenceOhm) {

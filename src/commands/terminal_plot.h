@@ -10,8 +10,9 @@
 
 namespace mivok::commands {
 
-// Standard output is a terminal that can be sent escape sequences (TERM set and not "dumb").
-bool terminalCanShowPictures();
+// Why standard output cannot show a picture (it is not a terminal, or TERM is unset or "dumb"),
+// or an empty text when it can.
+std::string whyNoTerminalPicture();
 
 // The designs, one picture each, as the bytes for the terminal. Asks the terminal whether it
 // shows sixel images when standard input is that terminal too.

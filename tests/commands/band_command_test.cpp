@@ -279,6 +279,18 @@ TEST_F(BandFiles, ExportsAndPlotAreWritten) {
     };
     EXPECT_EQ(word(16), 960);
     EXPECT_EQ(word(20), 3 * 480);
+
+    // Without a design there is nothing to write: said so, and no empty sheet or folder.
+    fs::remove_all(dir_ / "ts");
+    fs::remove(dir_ / "chart.png");
+    const ProgramRun none = runProgram({"design", "--load", "50", "--freq", "1GHz", "--circuits",
+                                        "10", "--touchstone", at("ts"), "--plot", at("chart.png")});
+    EXPECT_EQ(none.exitStatus, 0) << none.err;
+    EXPECT_EQ(none.err,
+              "mivok: warning: --touchstone: no design, nothing written\n"
+              "mivok: warning: --plot: no design, nothing written\n");
+    EXPECT_FALSE(fs::exists(dir_ / "ts"));
+    EXPECT_FALSE(fs::exists(dir_ / "chart.png"));
 }
 
 TEST_F(BandFiles, BadBandsAndPlotsAreOneLineStatusTwoAndWriteNothing) {
