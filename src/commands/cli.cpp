@@ -316,7 +316,9 @@ std::optional<band::Sweep> sweepOption(const std::string& text, std::string& err
             part.remove_prefix(1);
         }
         if (!part.empty() && part.front() == '-') {
-            error = "--sweep " + text + ": a negative frequency" + expected;
+            error = "--sweep " + text;
+            error += ": a negative frequency";
+            error += expected;
             return std::nullopt;
         }
         const auto f = parseFrequency("--sweep", parts[k], error);
