@@ -697,8 +697,11 @@ std::string analysisTextLines(const AnalysisReport& report) {
     if (report.band) {
         const band::Bandwidth& b = report.band->designs.front().bandwidth;
         out += bandLine(*report.band);
-        out += "bandwidth  VSWR <= 2: " + bandText(b.vswr2) +
-               " %, VSWR <= 1.5: " + bandText(b.vswr1_5) + " % of f0 (S11 against " +
+        const auto percent = [](const std::optional<band::Band>& band) {
+            return band ? bandText(band) + " % of f0" : std::string("none");
+        };
+        out += "bandwidth  VSWR <= 2: " + percent(b.vswr2) +
+               ", VSWR <= 1.5: " + percent(b.vswr1_5) + " (S11 against " +
                shortDoubleText(report.band->referenceOhm) + " Ohm)\n";
     }
     return out;
