@@ -634,6 +634,7 @@ Result runDesignCommand(const DesignOptions& o) {
                                      {},
                                      {}});
         }
+        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
         sweepDesigns(*band);
         if (!addBandOutputs(o.common, *band, result, error)) {
             return failed(error);
@@ -819,6 +820,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
                                  {},
                                  {},
                                  {}});
+        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
         sweepDesigns(*band);
         if (!addBandOutputs(o.common, *band, result, error)) {
             return failed(error);

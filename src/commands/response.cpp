@@ -57,6 +57,9 @@ void sweepDesigns(BandReport& report) {
     for (BandDesign& d : report.designs) {
         d.sweep = band::respond(d.network, report.frequencies);
         d.bandwidth = band::bandwidth(d.network, d.sweep);
+        if (!report.keepSweeps) {
+            std::vector<band::Response>().swap(d.sweep);
+        }
         d.rank.reset();
         if (d.bandwidth.vswr2) {
             banded.push_back(&d);

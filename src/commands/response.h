@@ -37,6 +37,9 @@ struct BandReport {
     // The points as START:STOP:N; none when they are a Touchstone load's own points.
     std::optional<band::Sweep> sweep;
     bool shown = false;  // --sweep was given: the sweep itself goes into the JSON and the CSV
+    // Whether the designs keep their sweeps once their bands are found (for the JSON, the CSV
+    // or a plot); a table needs only the bands, and a million points per design are many.
+    bool keepSweeps = true;
     double referenceOhm = 50;
     std::vector<BandDesign> designs;  // in the order of the designs
 };
