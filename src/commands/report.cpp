@@ -247,12 +247,15 @@ std::string withSweeps(const Json& document, const Sweeps& sweeps) {
     std::string out;
     out.reserve(text.size() + points * 160);
     from = 0;
-    for (const Place& p : places) {
+    for (Place& p : places) {
         if (p.at == std::string::npos) {
             continue;
         }
         out.append(text, from, p.at - from);
         out += p.array;
+        // Given back at once: the reserved output is only touched as it is filled, so the
+        // document and its pieces are never all in memory twice.
+        std::string().swap(p.array);
         from = p.at + p.length;
     }
     out.append(text, from, std::string::npos);
