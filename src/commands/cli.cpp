@@ -2,6 +2,7 @@
 // the core's values, the same solvers and analysis code as the dialogue's compute, and the
 // whole output is formed before any of it is written.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -14,14 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "band/netlist.h"
 #include "commands/analyze.h"
 #include "commands/commands.h"
 #include "commands/design.h"
+#include "commands/files.h"
 #include "commands/notation.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
+#include "commands/response.h"
+#include "commands/terminal_plot.h"
 #include "frontend/options.h"
 #include "frontend/teletype.h"
+#include "plot/plot.h"
+#include "plot/text.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::commands {
@@ -35,6 +42,20 @@ struct CommonOptions {
     std::string freq;
     bool json = false;
     bool csv = false;
+    std::string sweep;
+    std::string ref = "50";
+    std::string touchstone;
+    std::string spice;
+    std::string plot;
+    // Any of the options over a band, which need the design frequency.
+    const std::string* bandOption() const {
+        for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
+            if (!o->empty()) {
+                return o;
+            }
+        }
+        return nullptr;
+    }
 };
 
 struct DesignOptions {
@@ -71,14 +92,30 @@ struct Failure {
     std::string line;
 };
 
+// A file to write, and the folder it goes into.
+struct OutputFile {
+    std::string folder;  // created when missing; empty for a file named on its own
+    std::string path;
+    std::string contents;
+};
+
 // What a command gives: its whole output, or the one line of its failure.
 struct Result {
     std::string output;
     std::optional<Failure> failure;
     std::string notes;  // for standard error: warnings that the output form has no place for
+    std::vector<OutputFile> files;
+    // --plot -: the designs drawn in the terminal after the output.
+    std::vector<plot::PlotDesign> terminalPlot;
+    bool plotted = false;  // cairo drew: its font caches are released at the end
+    double referenceOhm = 50;
 };
 
-Result failed(std::string line) { return {{}, Failure{std::move(line)}, {}}; }
+Result failed(std::string line) {
+    Result result;
+    result.failure = Failure{std::move(line)};
+    return result;
+}
 
 void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWith) {
     command
@@ -92,6 +129,38 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
                                   "table");
     auto* csv = command.add_flag("--csv", o.csv, "write CSV instead of the table");
     json->excludes(csv);
+    command
+        .add_option("--sweep", o.sweep,
+                    "the band: START:STOP[:N], N points from START to STOP (default N 201), e.g. "
+                    "1.8GHz:2.2GHz:401; the table then lists the widest band of VSWR <= 2 first "
+                    "and --json / --csv carry the whole sweep. Without it the bands and the files "
+                    "cover 0.5 f0 to 1.5 f0 in 201 points, or a Touchstone load's own points")
+        ->type_name("START:STOP[:N]");
+    command
+        .add_option("--ref", o.ref,
+                    "the real reference impedance of the Touchstone files (Ohm); the .s1p is "
+                    "referred to it, so it does not show the match against a complex desired "
+                    "input")
+        ->capture_default_str()
+        ->type_name("OHM");
+    command
+        .add_option(
+            "--touchstone", o.touchstone,
+            "write NAME.s2p (NAME the design's: c10, c21-open, c21-shorted, ... c32-shorted; the "
+            "transformer, port 1 the input side, port 2 the load "
+            "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
+            "band")
+        ->type_name("DIR");
+    command
+        .add_option("--spice", o.spice,
+                    "write an ngspice netlist NAME.cir (LTRA lines, the load's circuit, an AC "
+                    "sweep over the band) into DIR; not for a Touchstone load")
+        ->type_name("DIR");
+    command
+        .add_option("--plot", o.plot,
+                    "draw the Smith chart and the return loss over the band into FILE.svg, "
+                    ".png or .pdf, or with - in the terminal")
+        ->type_name("FILE");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -183,6 +252,14 @@ std::optional<double> frequencyOption(const CommonOptions& o, std::string& error
     return parseFrequency("--freq", o.freq, error);
 }
 
+// The range of a Touchstone file for messages, in the unit of its upper end: "(0.1 to 3 GHz)".
+std::string rangeText(const touchstone::OnePort& data) {
+    const std::string high = frequencyText(data.frequencyHz.back());
+    const std::string unit = high.substr(high.find(' '));
+    const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
+    return "(" + shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
+}
+
 // The load of a design from a Touchstone file at the design frequency.
 std::optional<FileLoad> fileLoad(const std::string& path, const std::string& freqText,
                                  double frequencyHz, std::string& error) {
@@ -194,20 +271,217 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
     const touchstone::OnePort& data = *read.data;
     const auto point = touchstone::valueAt(data, frequencyHz);
     if (!point) {
-        // The range in the unit of its upper end: "(0.1 to 3 GHz)".
-        const std::string high = frequencyText(data.frequencyHz.back());
-        const std::string unit = high.substr(high.find(' '));
-        const double unitHz = unit == " GHz"   ? 1e9
-                              : unit == " MHz" ? 1e6
-                              : unit == " kHz" ? 1e3
-                                               : 1;
-        error = "--freq " + freqText + " is outside " + path + " (" +
-                shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
+        error = "--freq " + freqText + " is outside " + path + " " + rangeText(data);
         return std::nullopt;
     }
     FileLoad load{path, std::move(*read.data), *point, 0};
     load.reflection = std::abs(touchstone::reflectionOf(load.data, point->value));
     return load;
+}
+
+// The two numbers of a typed termination in double, for the formats whose numbers are a
+// circuit's own values (R+jX, rpcp, rsls); none for the others.
+std::optional<std::pair<double, double>> enteredValues(const std::string& text, bool formatGiven,
+                                                       model::TerminationFormat format) {
+    std::string ignored;
+    if (!formatGiven && format == 5) {
+        const auto z = parseImpedance(text);
+        return z ? std::optional{std::pair{z->real(), z->imag()}} : std::nullopt;
+    }
+    if (format == 5 || format == 7 || format == 8) {
+        return parsePair("", text, "", ignored);
+    }
+    return std::nullopt;
+}
+
+// START:STOP[:N].
+std::optional<band::Sweep> sweepOption(const std::string& text, std::string& error) {
+    const std::string expected = ": expected START:STOP[:N], e.g. 1.8GHz:2.2GHz:401";
+    std::vector<std::string> parts{""};
+    for (const char ch : text) {
+        if (ch == ':') {
+            parts.emplace_back();
+        } else {
+            parts.back() += ch;
+        }
+    }
+    if (parts.size() < 2 || parts.size() > 3) {
+        error = "--sweep: " + inQuotes(text) + " is not a band" + expected;
+        return std::nullopt;
+    }
+    band::Sweep sweep;
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::string_view part = parts[k];
+        while (!part.empty() && part.front() == ' ') {
+            part.remove_prefix(1);
+        }
+        if (!part.empty() && part.front() == '-') {
+            error = "--sweep " + text;
+            error += ": a negative frequency";
+            error += expected;
+            return std::nullopt;
+        }
+        const auto f = parseFrequency("--sweep", parts[k], error);
+        if (!f) {
+            return std::nullopt;
+        }
+        (k == 0 ? sweep.startHz : sweep.stopHz) = *f;
+    }
+    if (parts.size() == 3) {
+        const std::string& n = parts[2];
+        unsigned long long points = 0;
+        const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), points);
+        if (n.empty() || ec == std::errc::invalid_argument || ptr != n.data() + n.size()) {
+            error =
+                "--sweep " + text + ": " + inQuotes(n) + " is not a number of points" + expected;
+            return std::nullopt;
+        }
+        sweep.points = ec == std::errc::result_out_of_range || points > band::maxSweepPoints
+                           ? band::maxSweepPoints + 1
+                           : static_cast<std::size_t>(points);
+    }
+    if (const auto why = band::sweepError(sweep)) {
+        error = "--sweep " + text + ": " + *why;
+        return std::nullopt;
+    }
+    return sweep;
+}
+
+// What the options over a band ask for, read before anything is computed.
+struct BandRequest {
+    std::optional<band::Sweep> sweep;  // --sweep
+    double referenceOhm = 50;
+};
+
+std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequency,
+                                       std::string& error) {
+    BandRequest request;
+    const auto reference =
+        parsePositive("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
+    if (!reference) {
+        return std::nullopt;
+    }
+    request.referenceOhm = *reference;
+    const std::string* asked = o.bandOption();
+    if (asked && !haveFrequency) {
+        const std::string name = asked == &o.sweep        ? "--sweep"
+                                 : asked == &o.touchstone ? "--touchstone"
+                                 : asked == &o.spice      ? "--spice"
+                                                          : "--plot";
+        error = "--freq: needed with " + name +
+                ", which works over a band around the design frequency, expected e.g. --freq "
+                "2.4GHz";
+        return std::nullopt;
+    }
+    if (!o.sweep.empty()) {
+        request.sweep = sweepOption(o.sweep, error);
+        if (!request.sweep) {
+            return std::nullopt;
+        }
+    }
+    if (!o.plot.empty() && o.plot != "-" && !plot::plotNameKnown(o.plot)) {
+        error = "--plot: " + inQuotes(o.plot) +
+                " is not a picture's name: expected FILE.svg, FILE.png, FILE.pdf or - for the "
+                "terminal";
+        return std::nullopt;
+    }
+    if (o.plot == "-") {
+        if (o.json || o.csv) {
+            error = std::string("--plot - and ") + (o.json ? "--json" : "--csv") +
+                    ": the picture would be mixed with the data, expected --plot FILE.svg";
+            return std::nullopt;
+        }
+        if (const std::string why = whyNoTerminalPicture(); !why.empty()) {
+            error = "--plot -: " + why + ", expected --plot FILE.svg, FILE.png or FILE.pdf";
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+// The files and pictures of the band, added to `result`; false with `error` set.
+bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& result,
+                    std::string& error) {
+    const auto inFolder = [](const std::string& dir, const std::string& name) {
+        return dir.back() == '/' ? dir + name : dir + "/" + name;
+    };
+    if (band.designs.empty()) {
+        // Nothing to export or draw: said so, rather than an empty sheet or folder.
+        for (const std::string* option : {&o.touchstone, &o.spice, &o.plot}) {
+            if (!option->empty()) {
+                const std::string name = option == &o.touchstone ? "--touchstone"
+                                         : option == &o.spice    ? "--spice"
+                                                                 : "--plot";
+                result.notes += "mivok: warning: " + name + ": no design, nothing written\n";
+            }
+        }
+        return true;
+    }
+    for (const BandDesign& d : band.designs) {
+        if (!o.touchstone.empty()) {
+            result.files.push_back(
+                {o.touchstone, inFolder(o.touchstone, d.name + ".s2p"), twoPortFile(d, band)});
+            result.files.push_back(
+                {o.touchstone, inFolder(o.touchstone, d.name + ".s1p"), onePortFile(d, band)});
+        }
+        if (!o.spice.empty()) {
+            const band::Netlist netlist =
+                band::spiceNetlist(d.network, *band.sweep, "* MIVOK " + d.name);
+            if (!netlist.ok()) {
+                error = "--spice: " + d.name + ": " + netlist.error;
+                return false;
+            }
+            result.files.push_back({o.spice, inFolder(o.spice, d.name + ".cir"), netlist.text});
+        }
+    }
+    if (!o.plot.empty()) {
+        std::vector<plot::PlotDesign> drawn;
+        for (const BandDesign& d : band.designs) {
+            drawn.push_back({d.name, d.network, d.sweep, d.bandwidth});
+        }
+        result.plotted = true;
+        if (o.plot == "-") {
+            result.terminalPlot = std::move(drawn);
+            result.referenceOhm = band.referenceOhm;
+        } else {
+            std::string bytes = plot::sheetBytes(o.plot, drawn, band.referenceOhm, error);
+            if (!error.empty()) {
+                return false;
+            }
+            result.files.push_back({"", o.plot, std::move(bytes)});
+        }
+    }
+    return true;
+}
+
+// The frequencies of the band: --sweep, a Touchstone load's own points, or 0.5 f0 to 1.5 f0.
+std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0Hz,
+                                          const FileLoad* file, const CommonOptions& o,
+                                          std::string& error) {
+    BandReport band;
+    band.referenceOhm = request.referenceOhm;
+    band.shown = request.sweep.has_value();
+    if (file && !request.sweep) {
+        band.frequencies = file->data.frequencyHz;
+    } else {
+        band.sweep = request.sweep ? *request.sweep : band::defaultSweep(f0Hz);
+        band.frequencies = band::frequencies(*band.sweep);
+    }
+    if (file && request.sweep &&
+        (band.frequencies.front() < file->data.frequencyHz.front() ||
+         band.frequencies.back() > file->data.frequencyHz.back())) {
+        error = "--sweep " + o.sweep + " is outside " + file->name + " " + rangeText(file->data);
+        return std::nullopt;
+    }
+    if (file && !o.spice.empty()) {
+        error = "--spice: a Touchstone load has no netlist form, expected a typed load (--load)";
+        return std::nullopt;
+    }
+    if (!band.sweep && !o.spice.empty()) {
+        error = "--spice: needs evenly spaced points, expected --sweep START:STOP[:N]";
+        return std::nullopt;
+    }
+    return band;
 }
 
 Result runDesignCommand(const DesignOptions& o) {
@@ -219,6 +493,10 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     c.frequencyHz = frequency;
+    const auto request = bandRequest(o.common, frequency.has_value(), error);
+    if (!request) {
+        return failed(error);
+    }
 
     const auto inputFormat = formatOption("--input-format", o.inputFormat, error);
     if (!inputFormat) {
@@ -336,14 +614,41 @@ Result runDesignCommand(const DesignOptions& o) {
                 shortDoubleText(*d.mismatch) + ")");
         }
     }
+    Result result;
+    if (frequency) {
+        auto band = bandFrequencies(*request, *frequency, report.file ? &*report.file : nullptr,
+                                    o.common, error);
+        if (!band) {
+            return failed(error);
+        }
+        const band::Load load = report.file
+                                    ? fileLoadModel(report.file->data)
+                                    : typedLoadModel(report.typedLoad->format,
+                                                     enteredValues(o.load, !o.loadFormat.empty(),
+                                                                   report.typedLoad->format),
+                                                     c.loadImmittance, *frequency);
+        for (const Design& d : report.outcome.designs) {
+            band->designs.push_back({designName(d),
+                                     {transformerOf(d, *frequency), load, report.outcome.desired},
+                                     {},
+                                     {},
+                                     {}});
+        }
+        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
+        sweepDesigns(*band);
+        if (!addBandOutputs(o.common, *band, result, error)) {
+            return failed(error);
+        }
+        report.band = std::move(band);
+    }
     report.designCase = std::move(c);
-    std::string notes;
     if (formOf(o.common) == OutputForm::csv) {
         for (const std::string& w : report.warnings) {
-            notes += "mivok: warning: " + w + "\n";
+            result.notes += "mivok: warning: " + w + "\n";
         }
     }
-    return {designOutput(report, formOf(o.common)), std::nullopt, notes};
+    result.output = designOutput(report, formOf(o.common));
+    return result;
 }
 
 std::optional<AnalysisMode> modeOption(const std::string& text, std::string& error) {
@@ -377,6 +682,10 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
         return failed(error);
     }
     c.frequencyHz = frequency;
+    const auto request = bandRequest(o.common, frequency.has_value(), error);
+    if (!request) {
+        return failed(error);
+    }
 
     int circuit = 0;
     const auto [ptr, ec] =
@@ -481,8 +790,45 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
         c.termination = *termination;
     }
 
-    AnalysisReport report{c, runAnalysis(c)};
-    return {analysisOutput(report, formOf(o.common)), std::nullopt, {}};
+    AnalysisReport report{c, runAnalysis(c), {}};
+    Result result;
+    const bool terminated = c.mode == AnalysisMode::input || c.mode == AnalysisMode::sparams;
+    if (o.common.bandOption() && !terminated) {
+        return failed("--mode " + std::string(modeName(c.mode)) +
+                      ": a band needs --mode input or sparams, whose transformer ends in a known "
+                      "load");
+    }
+    if (frequency && terminated) {
+        auto band = bandFrequencies(*request, *frequency, nullptr, o.common, error);
+        if (!band) {
+            return failed(error);
+        }
+        Design transformer{c.circuit, c.zo, c.bo, {}, {}, {}, {}, {}};
+        if (c.circuit != 10) {
+            transformer.stub = StubDesign{c.circuit % 10 == 0, c.circuit / 10 == 3, c.zs, c.bs};
+        }
+        // S11 against the reference: for sparams the transformer ends in the reference itself.
+        const double r0 = band->referenceOhm;
+        const band::Load load =
+            c.mode == AnalysisMode::input
+                ? typedLoadModel(c.termination.format,
+                                 enteredValues(o.load, !o.loadFormat.empty(), c.termination.format),
+                                 report.outcome.entered, *frequency)
+                : band::Load::seriesCircuit({r0, 0}, *frequency);
+        band->designs.push_back({"c" + std::to_string(c.circuit),
+                                 {transformerOf(transformer, *frequency), load, {r0, 0}},
+                                 {},
+                                 {},
+                                 {}});
+        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
+        sweepDesigns(*band);
+        if (!addBandOutputs(o.common, *band, result, error)) {
+            return failed(error);
+        }
+        report.band = std::move(band);
+    }
+    result.output = analysisOutput(report, formOf(o.common));
+    return result;
 }
 
 // Options that take a value: a value that begins with "-" (-j25, -10,45) is joined to its
@@ -531,6 +877,47 @@ int writeOut(const std::string& text) {
 int usageError(const std::string& line) {
     (void)frontend::writeAll(STDERR_FILENO, "mivok: " + line + "\n");
     return exitUsage;
+}
+
+// Writes the command's files as one set: a folder is created when missing (and removed again
+// when the set fails), every file is staged first and only then renamed into place.
+bool writeFiles(const std::vector<OutputFile>& files, std::string& error) {
+    std::vector<std::string> created;
+    const auto undo = [&] {
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            rmdir(it->c_str());
+        }
+    };
+    StagedFiles staged;
+    for (const OutputFile& f : files) {
+        if (!f.folder.empty() &&
+            std::find(created.begin(), created.end(), f.folder) == created.end()) {
+            struct stat st {};
+            if (stat(f.folder.c_str(), &st) != 0) {
+                if (mkdir(f.folder.c_str(), 0777) != 0) {
+                    error = f.folder + ": cannot be written: " + std::strerror(errno);
+                    undo();
+                    return false;
+                }
+                created.push_back(f.folder);
+            } else if (!S_ISDIR(st.st_mode)) {
+                error = f.folder + ": cannot be written: it is not a folder";
+                undo();
+                return false;
+            }
+        }
+        if (!staged.stage(f.path, f.contents, error)) {
+            // The files staged so far go first, then the folders made for them.
+            staged.discard();
+            undo();
+            return false;
+        }
+    }
+    if (!staged.commit(error)) {
+        undo();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -596,7 +983,9 @@ int run(int argc, char** argv) {
                      "given in mm")
         ->capture_default_str()
         ->type_name("VF");
-    addCommon(*designCommand, design.common, "Cp, Ls and Touchstone loads");
+    addCommon(*designCommand, design.common,
+              "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
+    designCommand->footer(frequencyModelText);
 
     AnalyzeOptions analyze;
     CLI::App* analyzeCommand = app.add_subcommand(
@@ -639,7 +1028,10 @@ int run(int argc, char** argv) {
     analyzeCommand
         ->add_option("--generator-format", analyze.generatorFormat, "the format of --generator")
         ->type_name("FORMAT");
-    addCommon(*analyzeCommand, analyze.common, "the formats rpcp and rsls");
+    addCommon(*analyzeCommand, analyze.common,
+              "the formats rpcp and rsls, and with --sweep, --touchstone, --spice and --plot "
+              "(--mode input or sparams; S11 against --ref)");
+    analyzeCommand->footer(frequencyModelText);
 
     std::vector<std::string> args = joinedArguments(argc, argv, app);
     std::reverse(args.begin(), args.end());
@@ -659,10 +1051,25 @@ int run(int argc, char** argv) {
     if (result.failure) {
         return usageError(result.failure->line);
     }
+    std::string error;
+    if (!writeFiles(result.files, error)) {
+        if (result.plotted) {
+            plot::releaseFontCaches();
+        }
+        (void)frontend::writeAll(STDERR_FILENO, "mivok: " + error + "\n");
+        return exitOutputFailed;
+    }
     if (!result.notes.empty()) {
         (void)frontend::writeAll(STDERR_FILENO, result.notes);
     }
-    return writeOut(result.output);
+    int status = writeOut(result.output);
+    if (status == 0 && !result.terminalPlot.empty()) {
+        status = writeOut(terminalPicture(result.terminalPlot, result.referenceOhm));
+    }
+    if (result.plotted) {
+        plot::releaseFontCaches();
+    }
+    return status;
 }
 
 }  // namespace mivok::commands

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "band/network.h"
 #include "commands/numbers.h"
+#include "commands/response.h"
 #include "model/design_state.h"
 #include "synthesis/solvers.h"
 
@@ -22,8 +24,15 @@ bool wanted(const DesignCase& c, int circuit) {
 }
 
 Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) {
-    design.zin = designInput(design, c.load);
-    design.mismatch = mismatch(design.zin, outcome.desired);
+    // The network of the band model at f0 itself, where every length is as given (so that any
+    // f0 serves without a frequency), ending in the load as the solvers saw it.
+    const double f0 = c.frequencyHz.value_or(1);
+    const band::Design network{transformerOf(design, f0),
+                               band::Load::tabulated([z = c.load](double) { return z; }, f0, f0),
+                               outcome.desired};
+    const band::PortState input = band::inputState(network, f0);
+    design.zin = band::inputImpedance(network, f0);
+    design.mismatch = band::mismatchOf(input, outcome.desired);
     if (c.frequencyHz) {
         design.lineMm = lengthMm(design.bo, *c.frequencyHz, c.velocityFactor);
         if (design.stub) {
@@ -85,48 +94,9 @@ real openStubLength(real B, real Zs) {
                                      model::atanR(static_cast<real>(static_cast<ext>(Zs) * B))));
 }
 
-Complex lineInput(Complex load, double Zo, double boDegrees) {
-    const double t = std::tan(boDegrees * std::numbers::pi / 180);
-    const Complex j{0, 1};
-    if (std::isinf(load.real()) || std::isinf(load.imag())) {
-        // An open end: the line alone, Zo / (j t); a line of no length leaves it open.
-        if (t == 0) {
-            return {HUGE_VAL, HUGE_VAL};
-        }
-        return Zo / (j * t);
-    }
-    return Zo * (load + j * Zo * t) / (Zo + j * load * t);
-}
-
-double stubSusceptance(double Zs, double bsDegrees, bool open) {
-    const double t = std::tan(bsDegrees * std::numbers::pi / 180);
-    return open ? t / Zs : -1 / (Zs * t);
-}
-
-Complex designInput(const Design& design, Complex load) {
-    const Complex j{0, 1};
-    if (!design.stub) {
-        return lineInput(load, design.zo, design.bo);
-    }
-    const double Bs = stubSusceptance(design.stub->zs, design.stub->bs, design.stub->open);
-    // A shunt susceptance across an impedance z: 1 / (1/z + jBs).
-    const auto withStub = [&](Complex z) {
-        if (std::isinf(z.real()) || std::isinf(z.imag())) {
-            return 1.0 / (j * Bs);
-        }
-        return z / (1.0 + j * Bs * z);
-    };
-    if (design.stub->atInput) {
-        return withStub(lineInput(load, design.zo, design.bo));
-    }
-    return lineInput(withStub(load), design.zo, design.bo);
-}
-
 std::optional<double> mismatch(Complex zin, Complex zd) {
-    if (!(zd.real() > 0) || !std::isfinite(zin.real()) || !std::isfinite(zin.imag())) {
-        return std::nullopt;
-    }
-    return std::abs(zin - zd) / std::abs(zin + std::conj(zd));
+    const bool open = std::isinf(zin.real()) || std::isinf(zin.imag());
+    return band::mismatchOf(open ? band::PortState{} : band::PortState{zin, {1, 0}}, zd);
 }
 
 double lengthMm(double degrees, double frequencyHz, double vf) {

@@ -75,11 +75,7 @@ DesignOutcome runDesign(const DesignCase& c);
 model::real shortedStubLength(model::real B, model::real Zs);
 model::real openStubLength(model::real B, model::real Zs);
 
-// In double: the impedance at the input of the line Zo, bo (degrees) ending in `load`; the
-// susceptance (S) of a stub; the mismatch of zin against the desired zd.
-Complex lineInput(Complex load, double Zo, double boDegrees);
-double stubSusceptance(double Zs, double bsDegrees, bool open);
-Complex designInput(const Design& design, Complex load);
+// |Zin - Zd| / |Zin + Zd*| (an infinite Zin is an open circuit); none where Re Zd <= 0.
 std::optional<double> mismatch(Complex zin, Complex zd);
 
 // The physical length (mm) of `degrees` at `frequencyHz` with the velocity factor vf.

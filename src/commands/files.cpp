@@ -8,13 +8,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "frontend/teletype.h"
 
 namespace mivok::commands {
 
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+StagedFiles::~StagedFiles() { discard(); }
+
+void StagedFiles::discard() {
+    for (const Staged& s : staged_) {
+        unlink(s.temporary.c_str());
+    }
+    staged_.clear();
+}
+
+bool StagedFiles::stage(const std::string& path, std::string_view contents, std::string& error) {
     // Only a regular file is replaced: the rename would put a plain file in place of a device,
     // a folder's entry or anything else that stands at the path.
     struct stat existing {};
@@ -43,13 +51,28 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
     const mode_t mask = umask(0);
     umask(mask);
     chmod(name.data(), 0666 & ~mask);
-    if (std::rename(name.data(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        unlink(name.data());
-        error = path + ": cannot be written: " + std::strerror(renameErrno);
-        return false;
-    }
+    staged_.push_back({path, name.data()});
     return true;
+}
+
+bool StagedFiles::commit(std::string& error) {
+    bool ok = true;
+    for (const Staged& s : staged_) {
+        if (ok && std::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
+            error = s.path + ": cannot be written: " + std::strerror(errno);
+            ok = false;
+        }
+        if (!ok) {
+            unlink(s.temporary.c_str());
+        }
+    }
+    staged_.clear();
+    return ok;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+    StagedFiles files;
+    return files.stage(path, contents, error) && files.commit(error);
 }
 
 }  // namespace mivok::commands

@@ -58,9 +58,11 @@ std::string doubleText(double value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
     }
+    // As printf's %.17g, without its cost (a sweep writes hundreds of thousands of these).
     char buffer[40];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return std::string(buffer, static_cast<std::size_t>(length));
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    return std::string(buffer, result.ptr);
 }
 
 std::string shortDoubleText(double value) {

@@ -1,8 +1,12 @@
 #include "commands/report.h"
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "commands/numbers.h"
 
@@ -105,6 +109,268 @@ std::string optionalText(const std::optional<double>& value) {
     return value ? doubleText(*value) : "";
 }
 
+// --- over the band ---------------------------------------------------------------------------
+
+Json bandJson(const std::optional<band::Band>& b) {
+    if (!b) {
+        return nullptr;
+    }
+    return Json{{"low_hz", number(b->lowHz)},
+                {"high_hz", number(b->highHz)},
+                {"fraction", number(b->fraction)},
+                {"low_clipped", b->lowClipped},
+                {"high_clipped", b->highClipped}};
+}
+
+Json bandwidthJson(const band::Bandwidth& b) {
+    return Json{{"vswr_2", bandJson(b.vswr2)}, {"vswr_1_5", bandJson(b.vswr1_5)}};
+}
+
+// The sweeps of a JSON document are written as text of their own and put in the places that
+// hold their markers: a sweep of a million points as JSON values would cost far more than
+// everything else the command does.
+using Sweeps = std::vector<const std::vector<band::Response>*>;
+
+std::string sweepMarker(std::size_t k) { return "@mivok-sweep-" + std::to_string(k); }
+
+// A number as the JSON writer writes it: the shortest decimal that reads back as the same
+// double, with ".0" on a whole number; null where it is not finite.
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    bool whole = true;
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        whole = whole && *c != '.' && *c != 'e';
+    }
+    out.append(buffer, result.ptr);
+    if (whole) {
+        out += ".0";
+    }
+}
+
+void appendNumber(std::string& out, const std::optional<double>& value) {
+    if (value) {
+        appendNumber(out, *value);
+    } else {
+        out += "null";
+    }
+}
+
+// A sweep as a JSON array, one point to a line, its lines indented by `indent`.
+void appendSweep(std::string& out, const std::vector<band::Response>& sweep, std::size_t indent) {
+    if (sweep.empty()) {
+        out += "[]";
+        return;
+    }
+    const std::string inner(indent + 2, ' ');
+    out += "[\n";
+    for (std::size_t k = 0; k < sweep.size(); ++k) {
+        const band::Response& r = sweep[k];
+        out += inner;
+        out += "{\"f_hz\": ";
+        appendNumber(out, r.fHz);
+        out += ", \"zin\": {\"r\": ";
+        appendNumber(out, r.zin.real());
+        out += ", \"x\": ";
+        appendNumber(out, r.zin.imag());
+        out += "}, \"return_loss_db\": ";
+        appendNumber(out, r.returnLossDb);
+        out += ", \"vswr\": ";
+        appendNumber(out, r.vswr);
+        out += k + 1 < sweep.size() ? "},\n" : "}\n";
+    }
+    out.append(indent, ' ');
+    out += "]";
+}
+
+// The document as text, each sweep in the place of its marker. Long sweeps are formed at the
+// same time on several threads, each into its own text: their numbers are most of the work.
+std::string withSweeps(const Json& document, const Sweeps& sweeps) {
+    std::string text = document.dump(2) + "\n";
+    if (sweeps.empty()) {
+        return text;
+    }
+    struct Place {
+        std::size_t at = std::string::npos;  // where the marker stands in `text`
+        std::size_t length = 0;
+        std::string array;
+    };
+    std::vector<Place> places(sweeps.size());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < sweeps.size(); ++k) {
+        const std::string marker = "\"" + sweepMarker(k) + "\"";
+        places[k].at = text.find("\"sweep\": " + marker, from);
+        if (places[k].at != std::string::npos) {
+            places[k].at += 9;  // past "sweep":
+            places[k].length = marker.size();
+            from = places[k].at;
+        }
+    }
+    const auto form = [&](std::size_t k) {
+        if (places[k].at == std::string::npos) {
+            return;
+        }
+        const std::size_t lineStart = text.rfind('\n', places[k].at) + 1;
+        places[k].array.reserve(sweeps[k]->size() * 160);
+        appendSweep(places[k].array, *sweeps[k], places[k].at - 9 - lineStart);
+    };
+    std::size_t points = 0;
+    for (const auto* sweep : sweeps) {
+        points += sweep->size();
+    }
+    const std::size_t threads =
+        points < 20000 ? 1
+                       : std::min<std::size_t>(sweeps.size(),
+                                               std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        for (std::size_t k = 0; k < sweeps.size(); ++k) {
+            form(k);
+        }
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t k = next++; k < sweeps.size(); k = next++) {
+                    form(k);
+                }
+            });
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+    }
+    std::string out;
+    out.reserve(text.size() + points * 160);
+    from = 0;
+    for (Place& p : places) {
+        if (p.at == std::string::npos) {
+            continue;
+        }
+        out.append(text, from, p.at - from);
+        out += p.array;
+        // Given back at once: the reserved output is only touched as it is filled, so the
+        // document and its pieces are never all in memory twice.
+        std::string().swap(p.array);
+        from = p.at + p.length;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+// What a design or an analysed transformer gains over the band: its rank, its bandwidth and,
+// with --sweep, the sweep itself (a marker, see withSweeps).
+void addBand(Json& out, const BandDesign* d, const BandReport* report, Sweeps& sweeps) {
+    out["rank"] = d && d->rank ? Json(*d->rank) : Json(nullptr);
+    out["bandwidth"] = d ? bandwidthJson(d->bandwidth) : Json(nullptr);
+    if (d && report->shown) {
+        out["sweep"] = sweepMarker(sweeps.size());
+        sweeps.push_back(&d->sweep);
+    }
+}
+
+Json bandRangeJson(const std::optional<BandReport>& band) {
+    if (!band) {
+        return nullptr;
+    }
+    return Json{{"start_hz", number(band->frequencies.front())},
+                {"stop_hz", number(band->frequencies.back())},
+                {"points", band->frequencies.size()},
+                {"load_file_points", !band->sweep.has_value()},
+                {"reference_ohm", number(band->referenceOhm)}};
+}
+
+// A band as a percentage of f0 for the table; ">" where it reaches an end of the sweep (it is
+// then at least that wide).
+std::string bandText(const std::optional<band::Band>& b) {
+    if (!b) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", b->fraction * 100);
+    return std::string(b->lowClipped || b->highClipped ? ">" : "") + text;
+}
+
+std::vector<std::string> bandCsvFields(const BandDesign* d) {
+    std::vector<std::string> out{d && d->rank ? std::to_string(*d->rank) : ""};
+    for (const auto* b : {d ? &d->bandwidth.vswr2 : nullptr, d ? &d->bandwidth.vswr1_5 : nullptr}) {
+        if (b && *b) {
+            const band::Band& x = **b;
+            out.insert(out.end(),
+                       {doubleText(x.lowHz), doubleText(x.highHz), doubleText(x.fraction),
+                        x.lowClipped ? "true" : "false", x.highClipped ? "true" : "false"});
+        } else {
+            out.insert(out.end(), 5, "");
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> bandCsvHead{"rank",
+                                           "vswr2_low_hz",
+                                           "vswr2_high_hz",
+                                           "vswr2_fraction",
+                                           "vswr2_low_clipped",
+                                           "vswr2_high_clipped",
+                                           "vswr1_5_low_hz",
+                                           "vswr1_5_high_hz",
+                                           "vswr1_5_fraction",
+                                           "vswr1_5_low_clipped",
+                                           "vswr1_5_high_clipped"};
+const std::vector<std::string> sweepCsvHead{"f_hz", "sweep_zin_r_ohm", "sweep_zin_x_ohm",
+                                            "return_loss_db", "vswr"};
+
+std::vector<std::string> sweepCsvFields(const band::Response& r) {
+    return {doubleText(r.fHz), doubleText(r.zin.real()), doubleText(r.zin.imag()),
+            optionalText(r.returnLossDb), optionalText(r.vswr)};
+}
+
+// CSV rows of one design: one row, or with --sweep one row per point, each carrying the
+// design's own fields.
+std::string csvRows(std::vector<std::string> fields, const BandDesign* d,
+                    const BandReport* report) {
+    const std::vector<std::string> bandFields = bandCsvFields(d);
+    fields.insert(fields.end() - 1, bandFields.begin(), bandFields.end());
+    if (!report || !report->shown) {
+        return csvRow(fields);
+    }
+    // The design's own fields once, then each point's between them and the last field.
+    const std::vector<std::string> last{fields.back()};
+    fields.back() = "";
+    std::string head = csvRow(fields);
+    head.pop_back();  // the row's line end: the head ends in the comma before the empty field
+    const std::string tail = csvRow(last);
+    std::string out;
+    out.reserve(d->sweep.size() * (head.size() + tail.size() + 100));
+    for (const band::Response& r : d->sweep) {
+        out += head;
+        for (const std::string& field : sweepCsvFields(r)) {
+            out += csvField(field);
+            out += ',';
+        }
+        out += tail;
+    }
+    return out;
+}
+
+std::vector<std::string> csvHead(std::vector<std::string> head, const BandReport* report) {
+    head.insert(head.end() - 1, bandCsvHead.begin(), bandCsvHead.end());
+    if (report && report->shown) {
+        head.insert(head.end() - 1, sweepCsvHead.begin(), sweepCsvHead.end());
+    }
+    return head;
+}
+
+std::string bandLine(const BandReport& band) {
+    return "band       " + frequencyText(band.frequencies.front()) + " to " +
+           frequencyText(band.frequencies.back()) + ", " + std::to_string(band.frequencies.size()) +
+           " points" + (band.sweep ? "" : " (the load file's own)") + "\n";
+}
+
 // --- design ---------------------------------------------------------------------------------
 
 Json fileJson(const FileLoad& file) {
@@ -128,7 +394,8 @@ Json fileJson(const FileLoad& file) {
                 {"s11_magnitude", number(file.reflection)}};
 }
 
-Json designJson(const Design& design) {
+Json designJson(const Design& design, const BandDesign* band, const BandReport* report,
+                Sweeps& sweeps) {
     Json out{{"circuit", design.circuit},
              {"zo", number(design.zo)},
              {"bo", number(design.bo)},
@@ -148,7 +415,12 @@ Json designJson(const Design& design) {
     } else {
         out["length_mm"] = nullptr;
     }
+    addBand(out, band, report, sweeps);
     return out;
+}
+
+const BandDesign* bandOf(const DesignReport& report, std::size_t k) {
+    return report.band ? &report.band->designs[k] : nullptr;
 }
 
 std::string designJsonText(const DesignReport& report) {
@@ -172,9 +444,12 @@ std::string designJsonText(const DesignReport& report) {
                            {"zo_limits", Json::array({number(c.zoMin), number(c.zoMax)})},
                            {"velocity_factor", number(c.velocityFactor)},
                            {"circuits", c.circuits}};
+    out["band"] = bandRangeJson(report.band);
     Json designs = Json::array();
-    for (const Design& design : o.designs) {
-        designs.push_back(designJson(design));
+    const BandReport* band = report.band ? &*report.band : nullptr;
+    Sweeps sweeps;
+    for (std::size_t k = 0; k < o.designs.size(); ++k) {
+        designs.push_back(designJson(o.designs[k], bandOf(report, k), band, sweeps));
     }
     out["designs"] = designs;
     Json none = Json::array();
@@ -186,7 +461,7 @@ std::string designJsonText(const DesignReport& report) {
     out["no_solution"] = none;
     out["no_solution_reasons"] = reasons;
     out["warnings"] = report.warnings;
-    return out.dump(2) + "\n";
+    return withSweeps(out, sweeps);
 }
 
 std::string loadLine(const DesignReport& report) {
@@ -222,17 +497,44 @@ std::string designTextTable(const DesignReport& report) {
     out += "load       " + loadLine(report) + "\n";
     out +=
         "input      " + complexText(o.inputImmittance.R, o.inputImmittance.X) + " Ohm (desired)\n";
-    out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n\n";
+    out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n";
+    if (report.band) {
+        out += bandLine(*report.band);
+    }
+    out += "\n";
+    // With a sweep the widest band of VSWR <= 2 comes first: the design to build is the first row.
+    std::vector<std::size_t> order(o.designs.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    const bool ranked = report.band && report.band->shown;
+    if (ranked) {
+        const auto rankOf = [&](std::size_t k) {
+            const auto& r = report.band->designs[k].rank;
+            return r ? *r : static_cast<int>(order.size()) + 1;
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return rankOf(a) < rankOf(b); });
+    }
     if (!o.designs.empty()) {
         std::vector<std::vector<std::string>> rows;
         std::vector<std::string> head{"circuit", "Zo/Ohm", "bo/deg",  "stub",
                                       "Zs/Ohm",  "bs/deg", "Zin/Ohm", "|Gamma|"};
+        if (ranked) {
+            head.insert(head.begin(), "rank");
+        }
         if (c.frequencyHz) {
             head.push_back("line/mm");
             head.push_back("stub/mm");
         }
+        if (report.band) {
+            head.push_back("VSWR<=2/%");
+            head.push_back("VSWR<=1.5/%");
+        }
         rows.push_back(head);
-        for (const Design& d : o.designs) {
+        for (const std::size_t k : order) {
+            const Design& d = o.designs[k];
+            const BandDesign* b = bandOf(report, k);
             std::vector<std::string> row{std::to_string(d.circuit),
                                          floatText(d.zo),
                                          floatText(d.bo),
@@ -241,13 +543,25 @@ std::string designTextTable(const DesignReport& report) {
                                          d.stub ? floatText(d.stub->bs) : "-",
                                          complexText(d.zin.real(), d.zin.imag()),
                                          d.mismatch ? doubleText(*d.mismatch) : "-"};
+            if (ranked) {
+                row.insert(row.begin(),
+                           b->rank ? std::to_string(*b->rank) + (*b->rank == 1 ? " *" : "") : "-");
+            }
             if (c.frequencyHz) {
                 row.push_back(d.lineMm ? doubleText(*d.lineMm) : "-");
                 row.push_back(d.stubMm ? doubleText(*d.stubMm) : "-");
             }
+            if (b) {
+                row.push_back(bandText(b->bandwidth.vswr2));
+                row.push_back(bandText(b->bandwidth.vswr1_5));
+            }
             rows.push_back(row);
         }
         out += table(rows);
+        if (ranked && std::any_of(report.band->designs.begin(), report.band->designs.end(),
+                                  [](const BandDesign& b) { return b.rank == 1; })) {
+            out += "* the widest band of VSWR <= 2\n";
+        }
     }
     for (const NoSolution& n : o.noSolution) {
         out += "circuit " + std::to_string(n.circuit) + ": no solution: " + n.reason + "\n";
@@ -259,20 +573,28 @@ std::string designTextTable(const DesignReport& report) {
 }
 
 std::string designCsvText(const DesignReport& report) {
-    std::string out =
-        csvRow({"circuit", "zo_ohm", "bo_deg", "stub_kind", "stub_at", "zs_ohm", "bs_deg",
-                "zin_r_ohm", "zin_x_ohm", "mismatch", "line_mm", "stub_mm", "note"});
-    for (const Design& d : report.outcome.designs) {
-        out += csvRow({std::to_string(d.circuit), floatText(d.zo), floatText(d.bo),
-                       d.stub ? std::string(stubKindName(d.stub->open)) : "",
-                       d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                       d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
-                       doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
-                       optionalText(d.lineMm), optionalText(d.stubMm), ""});
+    const BandReport* band = report.band ? &*report.band : nullptr;
+    std::string out = csvRow(
+        csvHead({"circuit", "name", "zo_ohm", "bo_deg", "stub_kind", "stub_at", "zs_ohm", "bs_deg",
+                 "zin_r_ohm", "zin_x_ohm", "mismatch", "line_mm", "stub_mm", "note"},
+                band));
+    for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
+        const Design& d = report.outcome.designs[k];
+        out +=
+            csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
+                     d.stub ? std::string(stubKindName(d.stub->open)) : "",
+                     d.stub ? (d.stub->atInput ? "input" : "load") : "",
+                     d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
+                     doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+                     optionalText(d.lineMm), optionalText(d.stubMm), ""},
+                    bandOf(report, k), band);
     }
+    const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
     for (const NoSolution& n : report.outcome.noSolution) {
-        out += csvRow({std::to_string(n.circuit), "", "", "", "", "", "", "", "", "", "", "",
-                       "no solution: " + n.reason});
+        std::vector<std::string> row(width);
+        row.front() = std::to_string(n.circuit);
+        row.back() = "no solution: " + n.reason;
+        out += csvRow(row);
     }
     return out;
 }
@@ -335,7 +657,17 @@ std::string analysisJsonText(const AnalysisReport& report) {
         out[std::string(roleName(c.mode)) + "_given"] = given(c.termination);
         out["result"] = impedance(r.first, r.second);
     }
-    return out.dump(2) + "\n";
+    Sweeps sweeps;
+    if (report.band) {
+        // The transformer over the band, S11 against the reference.
+        out["band"] = bandRangeJson(report.band);
+        out["bandwidth"] = bandwidthJson(report.band->designs.front().bandwidth);
+        if (report.band->shown) {
+            out["sweep"] = sweepMarker(0);
+            sweeps.push_back(&report.band->designs.front().sweep);
+        }
+    }
+    return withSweeps(out, sweeps);
 }
 
 std::string circuitLine(const AnalysisCase& c) {
@@ -360,26 +692,48 @@ std::string analysisTextLines(const AnalysisReport& report) {
                       {"S21", floatText(r.s21dB) + " dB", floatText(r.s21deg) + " deg"},
                       {"S22", floatText(r.s22dB) + " dB", floatText(r.s22deg) + " deg"},
                       {"S12", "= S21"}});
-        return out;
+    } else {
+        out +=
+            table({{std::string(roleName(c.mode)), complexText(o.entered.R, o.entered.X) + " Ohm"},
+                   {std::string(resultName(c.mode)), complexText(r.first, r.second) + " Ohm"}});
     }
-    out += table({{std::string(roleName(c.mode)), complexText(o.entered.R, o.entered.X) + " Ohm"},
-                  {std::string(resultName(c.mode)), complexText(r.first, r.second) + " Ohm"}});
+    if (report.band) {
+        const band::Bandwidth& b = report.band->designs.front().bandwidth;
+        out += bandLine(*report.band);
+        const auto percent = [](const std::optional<band::Band>& band) {
+            return band ? bandText(band) + " % of f0" : std::string("none");
+        };
+        out += "bandwidth  VSWR <= 2: " + percent(b.vswr2) +
+               ", VSWR <= 1.5: " + percent(b.vswr1_5) + " (S11 against " +
+               shortDoubleText(report.band->referenceOhm) + " Ohm)\n";
+    }
     return out;
 }
 
 std::string analysisCsvText(const AnalysisReport& report) {
     const AnalysisCase& c = report.analysisCase;
     const model::AnalysisResult& r = report.outcome.result;
+    std::vector<std::string> head;
+    std::vector<std::string> fields;
     if (c.mode == AnalysisMode::sparams) {
-        return csvRow({"circuit", "mode", "s11_db", "s11_deg", "s21_db", "s21_deg", "s22_db",
-                       "s22_deg"}) +
-               csvRow({std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.s11dB),
-                       floatText(r.s11deg), floatText(r.s21dB), floatText(r.s21deg),
-                       floatText(r.s22dB), floatText(r.s22deg)});
+        head = {"circuit", "mode", "s11_db", "s11_deg", "s21_db", "s21_deg", "s22_db", "s22_deg"};
+        fields = {std::to_string(c.circuit), std::string(modeName(c.mode)),
+                  floatText(r.s11dB),        floatText(r.s11deg),
+                  floatText(r.s21dB),        floatText(r.s21deg),
+                  floatText(r.s22dB),        floatText(r.s22deg)};
+    } else {
+        head = {"circuit", "mode", "r_ohm", "x_ohm"};
+        fields = {std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.first),
+                  floatText(r.second)};
     }
-    return csvRow({"circuit", "mode", "r_ohm", "x_ohm"}) +
-           csvRow({std::to_string(c.circuit), std::string(modeName(c.mode)), floatText(r.first),
-                   floatText(r.second)});
+    if (!report.band) {
+        return csvRow(head) + csvRow(fields);
+    }
+    // The band's columns go before a last, empty note column, as in the design's rows.
+    head.push_back("note");
+    fields.push_back("");
+    const BandReport* band = &*report.band;
+    return csvRow(csvHead(head, band)) + csvRows(fields, &band->designs.front(), band);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "commands/analyze.h"
 #include "commands/design.h"
+#include "commands/response.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::commands {
@@ -31,11 +32,15 @@ struct DesignReport {
     std::optional<FileLoad> file;
     DesignOutcome outcome;
     std::vector<std::string> warnings;
+    // With a design frequency: every design over the band, in the order of outcome.designs.
+    std::optional<BandReport> band;
 };
 
 struct AnalysisReport {
     AnalysisCase analysisCase;
     AnalysisOutcome outcome;
+    // With a design frequency (modes input and sparams): the transformer over the band.
+    std::optional<BandReport> band;
 };
 
 std::string designOutput(const DesignReport& report, OutputForm form);

@@ -48,6 +48,14 @@ ChartFrame chartFrame(double x, double y, double width, double height);
 void drawSheet(cairo_t* cr, double width, double height, const std::vector<PlotDesign>& designs,
                double referenceOhm);
 
+// The file of the sheet for `path` (SVG, PNG or PDF by its extension, rowWidth x rowHeight per
+// design) as bytes, for a writer that puts them in place whole; `error` is set (and nothing is
+// given) for an unknown extension or a failure of the drawing.
+std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& designs,
+                       double referenceOhm, std::string& error);
+// Whether `path` ends in .svg, .png or .pdf (in any case).
+bool plotNameKnown(const std::string& path);
+
 // Writes the sheet to `path`, as SVG, PNG or PDF by its extension (of rowWidth x rowHeight per
 // design), through a temporary name in the same folder that is renamed when complete. Returns
 // an error text, or an empty string.

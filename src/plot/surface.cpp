@@ -39,16 +39,21 @@ Kind kindOf(const std::string& path) {
     return Kind::unknown;
 }
 
-// Draws into a file surface of `kind` at `file`; returns cairo's failure, or an empty string.
-std::string render(Kind kind, const std::string& file, const std::vector<PlotDesign>& designs,
-                   double r0) {
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws into a surface of `kind` whose bytes go to `out`; returns cairo's failure, or an empty
+// string.
+std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0) {
     const double w = rowWidth;
     const double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
     cairo_surface_t* surface = nullptr;
     if (kind == Kind::svg)
-        surface = cairo_svg_surface_create(file.c_str(), w, h);
+        surface = cairo_svg_surface_create_for_stream(appendBytes, &out, w, h);
     if (kind == Kind::pdf)
-        surface = cairo_pdf_surface_create(file.c_str(), w, h);
+        surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
     if (kind == Kind::png)
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
                                              static_cast<int>(h));
@@ -57,7 +62,7 @@ std::string render(Kind kind, const std::string& file, const std::vector<PlotDes
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS && kind == Kind::png)
-        status = cairo_surface_write_to_png(surface, file.c_str());
+        status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
@@ -67,11 +72,35 @@ std::string render(Kind kind, const std::string& file, const std::vector<PlotDes
 
 }  // namespace
 
+bool plotNameKnown(const std::string& path) { return kindOf(path) != Kind::unknown; }
+
+std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& designs,
+                       double referenceOhm, std::string& error) {
+    std::string out;
+    const Kind kind = kindOf(path);
+    if (kind == Kind::unknown) {
+        error = path + ": a plot's name ends in .svg, .png or .pdf";
+        return out;
+    }
+    error = render(kind, out, designs, referenceOhm);
+    if (!error.empty()) {
+        error = path + ": " + error;
+        out.clear();
+    }
+    return out;
+}
+
 std::string writePlot(const std::string& path, const std::vector<PlotDesign>& designs,
                       double referenceOhm) {
-    const Kind kind = kindOf(path);
-    if (kind == Kind::unknown)
-        return path + ": a plot's name ends in .svg, .png or .pdf";
+    std::string error;
+    const std::string bytes = sheetBytes(path, designs, referenceOhm, error);
+    if (!error.empty())
+        return error;
+    // Only a regular file is replaced: the rename would put a plain file in place of a device or
+    // anything else that stands at the path.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return path + ": it exists and is not a regular file";
     // A temporary name beside the file, so that the rename stays on one file system.
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
@@ -80,20 +109,19 @@ std::string writePlot(const std::string& path, const std::vector<PlotDesign>& de
     // mkstemp makes the file private; the plot gets the permissions of any new file.
     const mode_t mask = umask(0);
     umask(mask);
-    const int chmodResult = fchmod(fd, 0666 & ~mask);
-    close(fd);
-    if (chmodResult != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temp.c_str());
-        return path + ": " + reason;
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
-    const std::string error = render(kind, temp, designs, referenceOhm);
-    if (!error.empty()) {
-        std::remove(temp.c_str());
-        return path + ": " + error;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
+    const int writeErrno = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(ok ? errno : writeErrno);
         std::remove(temp.c_str());
         return path + ": " + reason;
     }

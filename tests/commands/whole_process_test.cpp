@@ -163,8 +163,10 @@ TEST(WholeProcess, CsvAndTextHaveOneRowPerDesign) {
     EXPECT_EQ(csv.exitStatus, 0);
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 10);  // a header and 9 designs
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-              "circuit,zo_ohm,bo_deg,stub_kind,stub_at,zs_ohm,bs_deg,zin_r_ohm,zin_x_ohm,"
-              "mismatch,line_mm,stub_mm,note");
+              "circuit,name,zo_ohm,bo_deg,stub_kind,stub_at,zs_ohm,bs_deg,zin_r_ohm,zin_x_ohm,"
+              "mismatch,line_mm,stub_mm,rank,vswr2_low_hz,vswr2_high_hz,vswr2_fraction,"
+              "vswr2_low_clipped,vswr2_high_clipped,vswr1_5_low_hz,vswr1_5_high_hz,"
+              "vswr1_5_fraction,vswr1_5_low_clipped,vswr1_5_high_clipped,note");
     const ProgramRun text = runProgram({"design", "--load=-j25", "--input", "50"});
     EXPECT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_NE(text.out.find("load       0-25j Ohm"), std::string::npos) << text.out;
