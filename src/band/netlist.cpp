@@ -12,8 +12,9 @@ namespace {
 std::string number(double v) {
     char buf[32];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc{})
+    if (ec != std::errc{}) {
         return "0";
+    }
     return std::string(buf, end);
 }
 
@@ -48,18 +49,20 @@ void element(std::string& out, std::string_view name, std::string_view a, std::s
 // The line from `a` to `b`; a line of no length is a direct connection, which LTRA cannot
 // express (its L and C would be 0), written as a source of 0 V.
 void line(std::string& out, const Line& l, std::string_view a, std::string_view b, double f0Hz) {
-    if (l.bo == 0)
+    if (l.bo == 0) {
         element(out, "Vline", a, b, 0);
-    else
+    } else {
         ltra(out, "line", a, b, l.zo, l.bo, f0Hz);
+    }
 }
 
 // The stub between `node` and ground: an LTRA whose far end is left open or tied to ground. A
 // stub of no length is nothing when open and a short when shorted.
 void stub(std::string& out, const Stub& s, std::string_view node, double f0Hz) {
     if (s.bs == 0) {
-        if (s.kind == StubKind::shorted)
+        if (s.kind == StubKind::shorted) {
             element(out, "Vstub", node, "0", 0);
+        }
         return;
     }
     ltra(out, "stub", node, s.kind == StubKind::open ? "stubend" : "0", s.zs, s.bs, f0Hz);
@@ -69,16 +72,19 @@ void stub(std::string& out, const Stub& s, std::string_view node, double f0Hz) {
 std::string loadElements(std::string& out, const Load& load) {
     const double r = load.resistance();
     const double x = load.element();
-    if (!std::isfinite(r) && !(load.kind() == Load::Kind::parallelCapacitor && r > 0))
+    if (!std::isfinite(r) && !(load.kind() == Load::Kind::parallelCapacitor && r > 0)) {
         return "a load with an infinite or undefined resistance has no netlist form";
-    if (!std::isfinite(x))
+    }
+    if (!std::isfinite(x)) {
         return "a load element with an infinite value has no netlist form";
+    }
     switch (load.kind()) {
     case Load::Kind::resistor:
-        if (r == 0)
+        if (r == 0) {
             element(out, "Vload", "load", "0", 0);  // a short circuit
-        else
+        } else {
             element(out, "Rload", "load", "0", r);
+        }
         break;
     case Load::Kind::seriesInductor:
     case Load::Kind::seriesCapacitor: {
@@ -96,10 +102,12 @@ std::string loadElements(std::string& out, const Load& load) {
             element(out, "Vload", "load", "0", 0);
             break;
         }
-        if (std::isfinite(r))
+        if (std::isfinite(r)) {
             element(out, "Rload", "load", "0", r);
-        if (x != 0)
+        }
+        if (x != 0) {
             element(out, "Cload", "load", "0", x);
+        }
         break;
     case Load::Kind::tabulated: return "a tabulated load has no netlist form";
     }
@@ -119,22 +127,26 @@ Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view 
         n.error = "the netlist needs a positive design frequency";
         return n;
     }
-    if (!(t.line.bo >= 0) || (t.stub && !(t.stub->bs >= 0)))
+    if (!(t.line.bo >= 0) || (t.stub && !(t.stub->bs >= 0))) {
         n.error = "a line or stub of negative length has no netlist form";
-    else if (!(t.line.zo > 0) || (t.stub && !(t.stub->zs > 0)))
+    } else if (!(t.line.zo > 0) || (t.stub && !(t.stub->zs > 0))) {
         n.error = "a line or stub without a positive impedance has no netlist form";
-    if (!n.ok())
+    }
+    if (!n.ok()) {
         return n;
+    }
 
     std::string& out = n.text;
     out += title;
     out += "\nIin 0 in AC 1\n";
     const bool atInput = t.stub && t.stub->at == StubAt::input;
-    if (atInput)
+    if (atInput) {
         stub(out, *t.stub, "in", t.f0Hz);
+    }
     line(out, t.line, "in", "load", t.f0Hz);
-    if (t.stub && !atInput)
+    if (t.stub && !atInput) {
         stub(out, *t.stub, "load", t.f0Hz);
+    }
     n.error = loadElements(out, design.load);
     if (!n.ok()) {
         out.clear();

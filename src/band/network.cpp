@@ -81,22 +81,26 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
     const bool openR = std::isinf(r) && r > 0;
     switch (kind) {
     case Load::Kind::resistor:
-        if (openR)
+        if (openR) {
             return {Complex{1, 0}, Complex{0, 0}};
+        }
         return {Complex{r, 0}, Complex{1, 0}};
     case Load::Kind::seriesInductor:
-        if (openR)
+        if (openR) {
             return {Complex{1, 0}, Complex{0, 0}};
+        }
         return {Complex{r, w * x}, Complex{1, 0}};
     case Load::Kind::seriesCapacitor:
         // Z = R + 1 / (j w C), times j w C.
-        if (openR)
+        if (openR) {
             return {Complex{1, 0}, Complex{0, 0}};
+        }
         return scaled({Complex{1, w * x * r}, Complex{0, w * x}});
     case Load::Kind::parallelCapacitor:
         // Y = 1 / Rp + j w Cp, times Rp.
-        if (openR)
+        if (openR) {
             return scaled({Complex{1, 0}, Complex{0, w * x}});
+        }
         return scaled({Complex{r, 0}, Complex{1, w * x * r}});
     case Load::Kind::tabulated: break;
     }
@@ -105,23 +109,26 @@ double angle(double degreesAtF0, double fHz, double f0Hz) {
 
 [[gnu::always_inline]] inline PortState stubStep(bool open, double c, double sn, double zs,
                                                  double ys) {
-    if (open)
+    if (open) {
         return {c, Complex{0, sn * ys}};
+    }
     return {Complex{0, zs * sn}, c};
 }
 
 PortState fromImpedance(Complex z) {
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
-        if (std::isnan(z.real()) || std::isnan(z.imag()))
+        if (std::isnan(z.real()) || std::isnan(z.imag())) {
             return {Complex{nan, nan}, Complex{nan, nan}};
+        }
         return {Complex{1, 0}, Complex{0, 0}};
     }
     return {z, Complex{1, 0}};
 }
 
 [[gnu::always_inline]] inline Complex impedanceOf(const PortState& s) {
-    if (s.i == Complex{0, 0})
+    if (s.i == Complex{0, 0}) {
         return s.v == Complex{0, 0} ? Complex{nan, nan} : Complex{inf, 0};
+    }
     // v / i = v i* / |i|^2, with both first brought into range when needed.
     Complex v = s.v, i = s.i;
     const double m = std::max(std::abs(i.real()), std::abs(i.imag()));
@@ -186,12 +193,14 @@ public:
 
     PortState at(double fHz) const {
         PortState s = lumped_ ? lumpedState(kind_, r_, x_, omega(fHz)) : design_.load.at(fHz);
-        if (stub_ == 1)
+        if (stub_ == 1) {
             s = parallelStep(s, stubAt(fHz));
+        }
         const double theta = lineRadPerHz_ * fHz;
         s = lineStep(s, std::cos(theta), std::sin(theta), zo_, yo_);
-        if (stub_ == 2)
+        if (stub_ == 2) {
             s = parallelStep(s, stubAt(fHz));
+        }
         return s;
     }
 
@@ -213,8 +222,9 @@ private:
 
 [[gnu::always_inline]] inline std::optional<double> mismatchAgainst(const PortState& state,
                                                                     Complex zd) {
-    if (!(zd.real() > 0))
+    if (!(zd.real() > 0)) {
         return std::nullopt;
+    }
     return ratioOfMagnitudes(state.v - mul(zd, state.i), state.v + mul(std::conj(zd), state.i));
 }
 
@@ -274,19 +284,23 @@ Load Load::lumped(Kind kind, double r, double element) {
 }
 
 Load Load::tabulated(std::vector<LoadPoint> points) {
-    if (points.empty())
+    if (points.empty()) {
         return tabulated([](double) { return Complex{nan, nan}; }, nan, nan);
+    }
     const double low = points.front().fHz;
     const double high = points.back().fHz;
     auto at = [points = std::move(points)](double f) {
         auto above = std::lower_bound(points.begin(), points.end(), f,
                                       [](const LoadPoint& p, double g) { return p.fHz < g; });
-        if (above == points.end())
+        if (above == points.end()) {
             return Complex{nan, nan};
-        if (above->fHz == f)
+        }
+        if (above->fHz == f) {
             return above->z;
-        if (above == points.begin())
+        }
+        if (above == points.begin()) {
             return Complex{nan, nan};
+        }
         const LoadPoint& below = *(above - 1);
         const double t = (f - below.fHz) / (above->fHz - below.fHz);
         return below.z + t * (above->z - below.z);
@@ -304,16 +318,19 @@ Load Load::tabulated(std::function<Complex(double)> impedanceAt, double lowHz, d
 }
 
 std::optional<std::pair<double, double>> Load::range() const {
-    if (lumped())
+    if (lumped()) {
         return std::nullopt;
+    }
     return std::pair{low_, high_};
 }
 
 PortState Load::at(double fHz) const {
-    if (kind_ != Kind::tabulated)
+    if (kind_ != Kind::tabulated) {
         return lumpedState(kind_, r_, element_, omega(fHz));
-    if (!(fHz >= low_ && fHz <= high_))
+    }
+    if (!(fHz >= low_ && fHz <= high_)) {
         return {Complex{nan, nan}, Complex{nan, nan}};
+    }
     return fromImpedance(table_(fHz));
 }
 
@@ -338,8 +355,9 @@ Response respond(const Design& design, double fHz) {
 std::vector<Response> respond(const Design& design, const std::vector<double>& frequencies) {
     const Evaluator e(design);
     std::vector<Response> out(frequencies.size());
-    for (std::size_t k = 0; k < frequencies.size(); ++k)
+    for (std::size_t k = 0; k < frequencies.size(); ++k) {
         fillResponse(out[k], e.at(frequencies[k]), frequencies[k], design.desiredInput);
+    }
     return out;
 }
 

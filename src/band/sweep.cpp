@@ -37,14 +37,16 @@ double rootBetween(const Design& design, double limit, double inside, double out
         }
     }
     // A last linear step inside the small bracket, where the response is a straight line.
-    if (std::isfinite(hOut) && hOut > hIn)
+    if (std::isfinite(hOut) && hOut > hIn) {
         return inside + (0 - hIn) / (hOut - hIn) * (outside - inside);
+    }
     return 0.5 * (inside + outside);
 }
 
 double interpolated(double limit, double inside, double gIn, double outside, double gOut) {
-    if (!std::isfinite(gOut) || !(gOut > gIn))
+    if (!std::isfinite(gOut) || !(gOut > gIn)) {
         return inside;
+    }
     return inside + (limit - gIn) / (gOut - gIn) * (outside - inside);
 }
 
@@ -58,12 +60,14 @@ Edge edgeFrom(const Design& design, const std::vector<Response>& responses, doub
     std::ptrdiff_t k = direction > 0 ? 0 : n - 1;
     for (; k >= 0 && k < n; k += direction) {
         const Response& r = responses[static_cast<std::size_t>(k)];
-        if (direction > 0 ? r.fHz <= f0 : r.fHz >= f0)
+        if (direction > 0 ? r.fHz <= f0 : r.fHz >= f0) {
             continue;
+        }
         const double g = r.mismatch ? *r.mismatch : std::numeric_limits<double>::quiet_NaN();
         if (!(g <= limit)) {
-            if (design.load.lumped())
+            if (design.load.lumped()) {
                 return {rootBetween(design, limit, inside, r.fHz, f0), false};
+            }
             return {interpolated(limit, inside, gIn, r.fHz, g), false};
         }
         inside = r.fHz;
@@ -77,40 +81,49 @@ Edge edgeFrom(const Design& design, const std::vector<Response>& responses, doub
 Sweep defaultSweep(double f0Hz) { return {0.5 * f0Hz, 1.5 * f0Hz, defaultSweepPoints}; }
 
 std::optional<std::string> sweepError(const Sweep& sweep) {
-    if (!std::isfinite(sweep.startHz) || !std::isfinite(sweep.stopHz))
+    if (!std::isfinite(sweep.startHz) || !std::isfinite(sweep.stopHz)) {
         return "the frequencies must be finite";
-    if (sweep.startHz < 0 || sweep.stopHz < 0)
+    }
+    if (sweep.startHz < 0 || sweep.stopHz < 0) {
         return "a frequency must not be negative";
-    if (!(sweep.stopHz > sweep.startHz))
+    }
+    if (!(sweep.stopHz > sweep.startHz)) {
         return "STOP must be above START";
-    if (sweep.points < 2 || sweep.points > maxSweepPoints)
+    }
+    if (sweep.points < 2 || sweep.points > maxSweepPoints) {
         return "N must be from 2 to " + std::to_string(maxSweepPoints);
+    }
     return std::nullopt;
 }
 
 std::vector<double> frequencies(const Sweep& sweep) {
     std::vector<double> f;
-    if (sweep.points < 2)
+    if (sweep.points < 2) {
         return f;
+    }
     f.reserve(sweep.points);
     const double span = sweep.stopHz - sweep.startHz;
     const double last = static_cast<double>(sweep.points - 1);
-    for (std::size_t i = 0; i < sweep.points; ++i)
+    for (std::size_t i = 0; i < sweep.points; ++i) {
         f.push_back(sweep.startHz + static_cast<double>(i) * span / last);
+    }
     return f;
 }
 
 std::optional<Band> bandWithin(const Design& design, const std::vector<Response>& responses,
                                double vswrLimit) {
     const double f0 = design.transformer.f0Hz;
-    if (responses.empty() || !(f0 > 0))
+    if (responses.empty() || !(f0 > 0)) {
         return std::nullopt;
-    if (f0 < responses.front().fHz || f0 > responses.back().fHz)
+    }
+    if (f0 < responses.front().fHz || f0 > responses.back().fHz) {
         return std::nullopt;
+    }
     const std::optional<double> g0 = mismatchOf(inputState(design, f0), design.desiredInput);
     const double limit = (vswrLimit - 1) / (vswrLimit + 1);
-    if (!g0 || !(*g0 <= limit))
+    if (!g0 || !(*g0 <= limit)) {
         return std::nullopt;
+    }
     const Edge low = edgeFrom(design, responses, limit, *g0, -1);
     const Edge high = edgeFrom(design, responses, limit, *g0, +1);
     return Band{low.fHz, high.fHz, (high.fHz - low.fHz) / f0, low.clipped, high.clipped};

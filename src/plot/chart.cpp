@@ -31,8 +31,9 @@ std::vector<Complex> shuntStep(band::PortState& s, const band::Stub& stub, doubl
 std::vector<Complex> lineStep(band::PortState& s, const band::Line& line, double r0, int n) {
     std::vector<Complex> points;
     const double f0 = 1;
-    for (int k = 0; k <= n; ++k)
+    for (int k = 0; k <= n; ++k) {
         points.push_back(reflection(band::throughLine(s, {line.zo, line.bo * k / n}, f0, f0), r0));
+    }
     s = band::throughLine(s, line, f0, f0);
     return points;
 }
@@ -40,8 +41,9 @@ std::vector<Complex> lineStep(band::PortState& s, const band::Line& line, double
 }  // namespace
 
 Complex reflection(Complex z, double referenceOhm) {
-    if (std::isinf(z.real()) || std::isinf(z.imag()))
+    if (std::isinf(z.real()) || std::isinf(z.imag())) {
         return {1, 0};
+    }
     return (z - referenceOhm) / (z + referenceOhm);
 }
 
@@ -50,8 +52,9 @@ Complex reflection(const band::PortState& state, double referenceOhm) {
 }
 
 std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referenceOhm) {
-    if (!(zd.real() > 0) || !(mismatch < 1) || !(mismatch >= 0))
+    if (!(zd.real() > 0) || !(mismatch < 1) || !(mismatch >= 0)) {
         return std::nullopt;
+    }
     // With Z = R0 (1 + G) / (1 - G) the mismatch is |a G + b| / |c G + d|; |.| = rho is the circle
     // A |G|^2 + 2 Re(G q) + C = 0.
     const double r0 = referenceOhm, rho2 = mismatch * mismatch;
@@ -61,8 +64,9 @@ std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referen
     const double C = std::norm(b) - rho2 * std::norm(d);
     const Complex centre = -std::conj(q) / A;
     const double r2 = std::norm(q) / (A * A) - C / A;
-    if (!(A > 0) || !(r2 >= 0))
+    if (!(A > 0) || !(r2 >= 0)) {
         return std::nullopt;
+    }
     return Circle{centre, std::sqrt(r2)};
 }
 
@@ -72,11 +76,13 @@ std::vector<std::vector<Complex>> transformationPath(const band::Design& design,
     band::PortState s = design.load.at(t.f0Hz);
     std::vector<std::vector<Complex>> runs;
     const bool stubAtLoad = t.stub && t.stub->at == band::StubAt::load;
-    if (stubAtLoad)
+    if (stubAtLoad) {
         runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
+    }
     runs.push_back(lineStep(s, t.line, referenceOhm, pointsPerStep));
-    if (t.stub && !stubAtLoad)
+    if (t.stub && !stubAtLoad) {
         runs.push_back(shuntStep(s, *t.stub, referenceOhm, pointsPerStep));
+    }
     return runs;
 }
 

@@ -42,17 +42,19 @@ void polyline(cairo_t* cr, const Mapping& m, const std::vector<Complex>& points)
             open = false;
             continue;
         }
-        if (open)
+        if (open) {
             cairo_line_to(cr, m.x(g), m.y(g));
-        else
+        } else {
             cairo_move_to(cr, m.x(g), m.y(g));
+        }
         open = true;
     }
 }
 
 void marker(cairo_t* cr, const Mapping& m, Complex g, double size, Rgb colour) {
-    if (!std::isfinite(g.real()) || !std::isfinite(g.imag()))
+    if (!std::isfinite(g.real()) || !std::isfinite(g.imag())) {
         return;
+    }
     setColour(cr, colour);
     cairo_new_path(cr);
     cairo_arc(cr, m.x(g), m.y(g), size, 0, 2 * std::numbers::pi);
@@ -67,11 +69,14 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s) {
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
     cairo_set_line_width(cr, 0.6 * s);
     const double values[] = {0.2, 0.5, 1, 2, 5};
-    for (double r : values)
+    for (double r : values) {
         circleAt(cr, m, r / (1 + r), 1 / (1 + r));
-    for (double x : values)
-        for (double sign : {1.0, -1.0})
+    }
+    for (double x : values) {
+        for (double sign : {1.0, -1.0}) {
             circleAt(cr, m, Complex{1, sign / x}, 1 / x);
+        }
+    }
     cairo_stroke(cr);
     cairo_move_to(cr, m.x(-1), m.y(0));
     cairo_line_to(cr, m.x(1), m.y(0));
@@ -83,8 +88,9 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s) {
     cairo_new_path(cr);
     circleAt(cr, m, 0, 1);
     cairo_stroke(cr);
-    for (double r : values)
+    for (double r : values) {
         drawText(cr, m.x((r - 1) / (r + 1)) + 2 * s, m.y(0) - 3 * s, format("%g", r), 9 * s);
+    }
     for (double x : values) {
         for (double sign : {1.0, -1.0}) {
             const Complex g = (Complex{0, sign * x} - 1.0) / (Complex{0, sign * x} + 1.0);
@@ -108,8 +114,9 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
 
     std::vector<Complex> locus;
     locus.reserve(p.sweep.size());
-    for (const band::Response& r : p.sweep)
+    for (const band::Response& r : p.sweep) {
         locus.push_back(reflection(r.zin, r0));
+    }
     setColour(cr, locusColour);
     cairo_set_line_width(cr, 1.5 * s);
     cairo_new_path(cr);
@@ -125,8 +132,9 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
         cairo_stroke(cr);
     }
     // The point between the two steps, and an arrow at the end of the path.
-    if (path.size() > 1)
+    if (path.size() > 1) {
         marker(cr, m, path.front().back(), 3 * s, pathColour);
+    }
     if (!path.empty() && path.back().size() >= 2) {
         const Complex a = path.back()[path.back().size() - 2], b = path.back().back();
         const double dx = m.x(b) - m.x(a), dy = m.y(b) - m.y(a), len = std::hypot(dx, dy);
@@ -179,9 +187,11 @@ void drawLegend(cairo_t* cr, double x, double y, double s) {
 double niceStep(double span, double parts) {
     const double raw = span / parts;
     const double p = std::pow(10, std::floor(std::log10(raw)));
-    for (double k : {1.0, 2.0, 5.0})
-        if (k * p >= raw)
+    for (double k : {1.0, 2.0, 5.0}) {
+        if (k * p >= raw) {
             return k * p;
+        }
+    }
     return 10 * p;
 }
 
@@ -190,18 +200,22 @@ struct Unit {
     const char* name;
 };
 Unit frequencyUnit(double fMax) {
-    if (fMax >= 1e9)
+    if (fMax >= 1e9) {
         return {1e9, "GHz"};
-    if (fMax >= 1e6)
+    }
+    if (fMax >= 1e6) {
         return {1e6, "MHz"};
-    if (fMax >= 1e3)
+    }
+    if (fMax >= 1e3) {
         return {1e3, "kHz"};
+    }
     return {1, "Hz"};
 }
 
 std::string bandText(const char* name, const std::optional<Band>& b, Unit u) {
-    if (!b)
+    if (!b) {
         return std::string(name) + ": not met at f0";
+    }
     char buf[160];
     std::snprintf(buf, sizeof buf, "%s: %.6g to %.6g %s, %.4g %% of f0%s", name, b->lowHz / u.scale,
                   b->highHz / u.scale, u.name, 100 * b->fraction,
@@ -222,8 +236,9 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const double fLo = sweep.front().fHz, fHi = sweep.back().fHz;
     double top = 20, bottom = 0;
     for (const band::Response& r : sweep) {
-        if (!r.returnLossDb || !std::isfinite(*r.returnLossDb))
+        if (!r.returnLossDb || !std::isfinite(*r.returnLossDb)) {
             continue;
+        }
         top = std::max(top, std::min(*r.returnLossDb, 60.0));
         bottom = std::min(bottom, std::max(*r.returnLossDb, -60.0));
     }
@@ -244,8 +259,9 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const std::pair<const std::optional<Band>*, double> shades[] = {{&p.bandwidth.vswr2, 0.88},
                                                                     {&p.bandwidth.vswr1_5, 0.76}};
     for (auto [band, grey] : shades) {
-        if (!*band)
+        if (!*band) {
             continue;
+        }
         cairo_set_source_rgb(cr, grey, 0.95, grey);
         cairo_rectangle(cr, px((*band)->lowHz), upper, px((*band)->highHz) - px((*band)->lowHz),
                         lower - upper);
@@ -278,8 +294,9 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     for (auto [vswr, label] : {std::pair{2.0, "VSWR 2"}, std::pair{1.5, "VSWR 1.5"}}) {
         const double db = -20 * std::log10((vswr - 1) / (vswr + 1));
-        if (db > top)
+        if (db > top) {
             continue;
+        }
         cairo_move_to(cr, left, py(db));
         cairo_line_to(cr, right, py(db));
         cairo_stroke(cr);
@@ -302,10 +319,11 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
             open = false;
             continue;
         }
-        if (open)
+        if (open) {
             cairo_line_to(cr, px(r.fHz), py(*r.returnLossDb));
-        else
+        } else {
             cairo_move_to(cr, px(r.fHz), py(*r.returnLossDb));
+        }
         open = true;
     }
     cairo_stroke(cr);
@@ -330,11 +348,12 @@ std::string describe(const PlotDesign& p) {
     char buf[256];
     int n = std::snprintf(buf, sizeof buf, "%s   Zo %.6g Ohm, bo %.6g deg", p.title.c_str(),
                           t.line.zo, t.line.bo);
-    if (t.stub && n > 0 && static_cast<std::size_t>(n) < sizeof buf)
+    if (t.stub && n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
         std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n),
                       ", %s stub at the %s: Zs %.6g Ohm, bs %.6g deg",
                       t.stub->kind == band::StubKind::open ? "open" : "shorted",
                       t.stub->at == band::StubAt::load ? "load" : "input", t.stub->zs, t.stub->bs);
+    }
     return buf;
 }
 
@@ -369,8 +388,9 @@ void drawSheet(cairo_t* cr, double width, double height, const std::vector<PlotD
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     const double rowH = designs.empty() ? height : height / static_cast<double>(designs.size());
-    for (std::size_t k = 0; k < designs.size(); ++k)
+    for (std::size_t k = 0; k < designs.size(); ++k) {
         drawRow(cr, 0, rowH * static_cast<double>(k), width, rowH, designs[k], referenceOhm);
+    }
     cairo_restore(cr);
 }
 

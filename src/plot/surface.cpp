@@ -23,19 +23,25 @@ enum class Kind { svg, png, pdf, unknown };
 Kind kindOf(const std::string& path) {
     auto endsWith = [&](const char* ext) {
         const std::size_t n = std::strlen(ext);
-        if (path.size() <= n)
+        if (path.size() <= n) {
             return false;
-        for (std::size_t k = 0; k < n; ++k)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - n + k])) != ext[k])
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (std::tolower(static_cast<unsigned char>(path[path.size() - n + k])) != ext[k]) {
                 return false;
+            }
+        }
         return true;
     };
-    if (endsWith(".svg"))
+    if (endsWith(".svg")) {
         return Kind::svg;
-    if (endsWith(".png"))
+    }
+    if (endsWith(".png")) {
         return Kind::png;
-    if (endsWith(".pdf"))
+    }
+    if (endsWith(".pdf")) {
         return Kind::pdf;
+    }
     return Kind::unknown;
 }
 
@@ -50,22 +56,27 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
     const double w = rowWidth;
     const double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
     cairo_surface_t* surface = nullptr;
-    if (kind == Kind::svg)
+    if (kind == Kind::svg) {
         surface = cairo_svg_surface_create_for_stream(appendBytes, &out, w, h);
-    if (kind == Kind::pdf)
+    }
+    if (kind == Kind::pdf) {
         surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
-    if (kind == Kind::png)
+    }
+    if (kind == Kind::png) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
                                              static_cast<int>(h));
+    }
     cairo_t* cr = cairo_create(surface);
     drawSheet(cr, w, h, designs, r0);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS && kind == Kind::png)
+    if (status == CAIRO_STATUS_SUCCESS && kind == Kind::png) {
         status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
+    }
     cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS)
+    if (status == CAIRO_STATUS_SUCCESS) {
         status = cairo_surface_status(surface);
+    }
     cairo_surface_destroy(surface);
     return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
 }
@@ -94,29 +105,34 @@ std::string writePlot(const std::string& path, const std::vector<PlotDesign>& de
                       double referenceOhm) {
     std::string error;
     const std::string bytes = sheetBytes(path, designs, referenceOhm, error);
-    if (!error.empty())
+    if (!error.empty()) {
         return error;
+    }
     // Only a regular file is replaced: the rename would put a plain file in place of a device or
     // anything else that stands at the path.
     struct stat existing {};
-    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         return path + ": it exists and is not a regular file";
+    }
     // A temporary name beside the file, so that the rename stays on one file system.
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
         return path + ": " + std::strerror(errno);
+    }
     // mkstemp makes the file private; the plot gets the permissions of any new file.
     const mode_t mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         ok = n > 0;
-        if (ok)
+        if (ok) {
             done += static_cast<std::size_t>(n);
+        }
     }
     const int writeErrno = errno;
     ok = close(fd) == 0 && ok;
@@ -131,8 +147,9 @@ std::string writePlot(const std::string& path, const std::vector<PlotDesign>& de
 Pixels renderPixels(const std::vector<PlotDesign>& designs, double referenceOhm, int width,
                     int height) {
     Pixels out;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return out;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

@@ -27,10 +27,12 @@ void drawText(cairo_t* cr, double x, double y, std::string_view text, double siz
     const std::string s(text);
     const double width = textWidth(cr, text, size);
     double dx = 0;
-    if (align == Align::centre)
+    if (align == Align::centre) {
         dx = -width / 2;
-    if (align == Align::right)
+    }
+    if (align == Align::right) {
         dx = -width;
+    }
     cairo_move_to(cr, x + dx, y);
     cairo_show_text(cr, s.c_str());
     cairo_new_path(cr);

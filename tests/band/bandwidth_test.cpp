@@ -99,8 +99,9 @@ TEST(Bandwidth, ClippedMissingAndOutsideTheSweep) {
 // around it reaches the limit.
 TEST(Bandwidth, TabulatedLoadInterpolatesTheMismatch) {
     std::vector<LoadPoint> points;
-    for (double f : frequencies(Sweep{0.5 * f0, 1.5 * f0, 11}))
+    for (double f : frequencies(Sweep{0.5 * f0, 1.5 * f0, 11})) {
         points.push_back({f, {10, 0}});
+    }
     const Design d = quarterWave(Load::tabulated(points));
     const std::vector<Response> r = respond(d, frequencies(Sweep{0.5 * f0, 1.5 * f0, 11}));
     const std::optional<Band> b = bandWithin(d, r, 1.5);
@@ -142,10 +143,11 @@ TEST(Sweep, PointsAndErrors) {
     };
     for (const Case& c : cases) {
         const std::optional<std::string> e = sweepError(c.sweep);
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(e.value_or("(none)"), c.error);
-        else
+        } else {
             EXPECT_FALSE(e) << *e;
+        }
     }
 }
 

@@ -17,16 +17,18 @@ using namespace mivok::band;
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
+    for (std::string l; std::getline(in, l);) {
         out.push_back(l);
+    }
     return out;
 }
 
 // The value of `key=` in a model line, read back as a whole number token.
 double modelValue(const std::string& line, const std::string& key) {
     const std::size_t at = line.find(" " + key + "=");
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return -1;
+    }
     const char* start = line.c_str() + at + key.size() + 2;
     char* end = nullptr;
     const double v = std::strtod(start, &end);
@@ -93,8 +95,9 @@ TEST(Netlist, StubAtTheInputShortedAndTheOtherLoads) {
         ASSERT_EQ(l.size(), 9 + c.loadLines.size()) << n.text;
         EXPECT_EQ(l[2], "Ostub in 0 0 0 mstub");
         EXPECT_EQ(l[4], "Oline in 0 load 0 mline");
-        for (std::size_t k = 0; k < c.loadLines.size(); ++k)
+        for (std::size_t k = 0; k < c.loadLines.size(); ++k) {
             EXPECT_EQ(l[6 + k], c.loadLines[k]);
+        }
         EXPECT_EQ(l[6 + c.loadLines.size()], ".ac lin 3 5e+08 1.5e+09");
     }
 }

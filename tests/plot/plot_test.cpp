@@ -74,8 +74,9 @@ TEST(Chart, PathStepsAlongConductanceThenConstantMismatchToZin) {
     const Complex start = plot::reflection(d.load.impedance(f0), 50);
     EXPECT_NEAR(std::abs(runs[0].front() - start), 0, 1e-12);
     // The stub keeps the conductance: every point of the first run has G = 0.01 S.
-    for (Complex g : runs[0])
+    for (Complex g : runs[0]) {
         EXPECT_NEAR((1.0 / impedanceAt(g, 50)).real(), 0.01, 1e-9);
+    }
     // The line keeps |G| referred to its own Zo, clockwise (the angle decreases).
     const double zo = 70.7107;
     const double m0 =
@@ -130,17 +131,20 @@ std::vector<Box> pathsIn(const std::string& svg, plot::Rgb colour) {
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
          ++it) {
         const std::string element = it->str();
-        if (element.find(key) == std::string::npos)
+        if (element.find(key) == std::string::npos) {
             continue;
+        }
         const std::size_t d = element.find(" d=\"");
-        if (d == std::string::npos)
+        if (d == std::string::npos) {
             continue;
+        }
         const std::string data = element.substr(d + 4, element.find('"', d + 4) - d - 4);
         Box b;
         std::vector<double> v;
         for (auto n = std::sregex_iterator(data.begin(), data.end(), number);
-             n != std::sregex_iterator(); ++n)
+             n != std::sregex_iterator(); ++n) {
             v.push_back(std::stod(n->str()));
+        }
         for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
             b.x0 = std::min(b.x0, v[k]);
             b.x1 = std::max(b.x1, v[k]);
@@ -169,8 +173,9 @@ TEST(PlotFiles, SvgPlacesTheLoadAndTheVswrCircle) {
     std::vector<Box> load = pathsIn(svg, plot::loadColour);
     ASSERT_FALSE(load.empty());
     bool found = false;
-    for (const Box& b : load)
+    for (const Box& b : load) {
         found = found || std::abs(toChart(b.centre()) - Complex{0.2, 0.4}) < 2e-3;
+    }
     EXPECT_TRUE(found) << "no load marker at 0.2+0.4j";
 
     // The VSWR 2 circle: a stroked circle whose every point is at mismatch 1/3 from Zd.

@@ -72,39 +72,47 @@ bool readRaw(const std::string& path, std::vector<double>& f, std::vector<Comple
     std::string line;
     int variables = 0, vinIndex = -1;
     while (std::getline(in, line)) {
-        if (line.rfind("No. Variables:", 0) == 0)
+        if (line.rfind("No. Variables:", 0) == 0) {
             variables = std::atoi(line.c_str() + 14);
+        }
         if (line.rfind("Variables:", 0) == 0) {
             for (int k = 0; k < variables && std::getline(in, line); ++k) {
                 std::istringstream l(line);
                 int index;
                 std::string name;
                 l >> index >> name;
-                if (name == "v(in)")
+                if (name == "v(in)") {
                     vinIndex = index;
+                }
             }
         }
-        if (line.rfind("Values:", 0) == 0)
+        if (line.rfind("Values:", 0) == 0) {
             break;
+        }
     }
-    if (variables == 0 || vinIndex < 0)
+    if (variables == 0 || vinIndex < 0) {
         return false;
+    }
     // Each point: its index, then one "re,im" pair per variable.
     std::string token;
     while (in >> token) {
         for (int k = 0; k < variables; ++k) {
             std::string pair;
-            if (!(in >> pair))
+            if (!(in >> pair)) {
                 return false;
+            }
             const std::size_t comma = pair.find(',');
-            if (comma == std::string::npos)
+            if (comma == std::string::npos) {
                 return false;
+            }
             const Complex v{std::strtod(pair.c_str(), nullptr),
                             std::strtod(pair.c_str() + comma + 1, nullptr)};
-            if (k == 0)
+            if (k == 0) {
                 f.push_back(v.real());
-            if (k == vinIndex)
+            }
+            if (k == vinIndex) {
                 vin.push_back(v);
+            }
         }
     }
     return !f.empty() && f.size() == vin.size();
@@ -186,10 +194,11 @@ void writeDesign(const std::string& path, const Design& d) {
     std::ofstream out(path);
     out.precision(17);
     out << "f0 = " << t.f0Hz << "\nzo = " << t.line.zo << "\nbo = " << t.line.bo << "\n";
-    if (t.stub)
+    if (t.stub) {
         out << "stub = " << (t.stub->kind == StubKind::open ? "open" : "shorted")
             << "\nat = " << (t.stub->at == StubAt::load ? "load" : "input")
             << "\nzs = " << t.stub->zs << "\nbs = " << t.stub->bs << "\n";
+    }
     const char* kinds[] = {"resistor", "series_l", "series_c", "parallel_c", "tabulated"};
     out << "load = " << kinds[static_cast<int>(d.load.kind())] << "\nr = " << d.load.resistance()
         << "\nelement = " << d.load.element() << "\n";
@@ -219,8 +228,9 @@ int runScikitRf(const std::string& dir, const std::string& script, const std::st
     }
     const int status =
         std::system((python + " '" + script + "' '" + modules + "' '" + dir + "'" + names).c_str());
-    if (status == -1 || !WIFEXITED(status))
+    if (status == -1 || !WIFEXITED(status)) {
         return 1;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -228,10 +238,12 @@ int runScikitRf(const std::string& dir, const std::string& script, const std::st
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode == "ngspice")
+    if (mode == "ngspice") {
         return runNgspice(argv[2]);
-    if (mode == "scikit-rf" && argc == 5)
+    }
+    if (mode == "scikit-rf" && argc == 5) {
         return runScikitRf(argv[2], argv[3], argv[4]);
+    }
     std::cerr << "usage: interop ngspice DIR | interop scikit-rf DIR SCRIPT MODULES\n";
     return 2;
 }
