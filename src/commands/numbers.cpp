@@ -39,6 +39,9 @@ std::string floatText(float value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
     }
+    if (value == 0) {
+        value = 0;  // a computed -0 (an angle of a real S11) reads as 0
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));
     return std::string(buffer, result.ptr);
@@ -58,6 +61,9 @@ std::string doubleText(double value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
     }
+    if (value == 0) {
+        value = 0;
+    }
     // As printf's %.17g, without its cost (a sweep writes hundreds of thousands of these).
     char buffer[40];
     const auto result =
@@ -68,6 +74,9 @@ std::string doubleText(double value) {
 std::string shortDoubleText(double value) {
     if (!std::isfinite(value)) {
         return notFinite(value);
+    }
+    if (value == 0) {
+        value = 0;
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));

@@ -17,8 +17,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // JSON has no infinity and no NaN: such a value is null.
-Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-Json number(float value) { return std::isfinite(value) ? Json(floatAsDecimal(value)) : Json(); }
+// JSON has no infinity and no use for -0: an infinite value is null, -0 is 0.
+Json number(double value) { return std::isfinite(value) ? Json(value + 0.0) : Json(nullptr); }
+Json number(float value) {
+    return std::isfinite(value) ? Json(floatAsDecimal(value) + 0.0) : Json();
+}
 Json optionalNumber(const std::optional<double>& value) {
     return value ? number(*value) : Json(nullptr);
 }
@@ -52,13 +55,21 @@ Json given(const Termination& t) {
 // R + jX for people: "60-80j".
 template <class T, class Text>
 std::string complexText(T r, T x, Text text) {
-    if (std::isnan(x)) {
-        return text(r) + "+nanj";
+    if (!std::isfinite(r) || !std::isfinite(x)) {
+        // Only an open end has no finite impedance here (S11 = 1, |Y| = 0, G = B = 0).
+        return "open";
     }
     return text(r) + (std::signbit(x) ? "-" : "+") + text(std::fabs(x)) + "j";
 }
 std::string complexText(float r, float x) { return complexText(r, x, floatText); }
 std::string complexText(double r, double x) { return complexText(r, x, doubleText); }
+
+// An impedance with its unit, or the open circuit it is.
+template <class T>
+std::string ohms(T r, T x) {
+    const std::string text = complexText(r, x);
+    return text == "open" ? "open circuit" : text + " Ohm";
+}
 
 std::string csvField(std::string text) {
     if (text.find_first_of(",\"\n") == std::string::npos) {
@@ -467,14 +478,14 @@ std::string designJsonText(const DesignReport& report) {
 std::string loadLine(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     if (!report.file) {
-        return complexText(c.loadImmittance.R, c.loadImmittance.X) + " Ohm";
+        return ohms(c.loadImmittance.R, c.loadImmittance.X);
     }
     const FileLoad& f = *report.file;
     const auto at = [&](std::size_t i) {
         return touchstone::frequencyInUnit(f.data, f.data.frequencyHz[i]) + " (line " +
                std::to_string(f.data.lines[i]) + ")";
     };
-    std::string line = complexText(c.load.real(), c.load.imag()) + " Ohm from " + f.name + ", ";
+    std::string line = ohms(c.load.real(), c.load.imag()) + " from " + f.name + ", ";
     if (f.point.above == f.point.below) {
         line += "the point at " + at(f.point.below);
     } else {
@@ -495,8 +506,7 @@ std::string designTextTable(const DesignReport& report) {
     const DesignOutcome& o = report.outcome;
     std::string out;
     out += "load       " + loadLine(report) + "\n";
-    out +=
-        "input      " + complexText(o.inputImmittance.R, o.inputImmittance.X) + " Ohm (desired)\n";
+    out += "input      " + ohms(o.inputImmittance.R, o.inputImmittance.X) + " (desired)\n";
     out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n";
     if (report.band) {
         out += bandLine(*report.band);
@@ -693,9 +703,8 @@ std::string analysisTextLines(const AnalysisReport& report) {
                       {"S22", floatText(r.s22dB) + " dB", floatText(r.s22deg) + " deg"},
                       {"S12", "= S21"}});
     } else {
-        out +=
-            table({{std::string(roleName(c.mode)), complexText(o.entered.R, o.entered.X) + " Ohm"},
-                   {std::string(resultName(c.mode)), complexText(r.first, r.second) + " Ohm"}});
+        out += table({{std::string(roleName(c.mode)), ohms(o.entered.R, o.entered.X)},
+                      {std::string(resultName(c.mode)), ohms(r.first, r.second)}});
     }
     if (report.band) {
         const band::Bandwidth& b = report.band->designs.front().bandwidth;

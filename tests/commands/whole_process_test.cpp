@@ -3,6 +3,7 @@
 // status 2 and nothing on standard output.
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -139,6 +140,23 @@ TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
     EXPECT_EQ(huge.exitStatus, 0);
     EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
     EXPECT_NE(huge.out.find("single precision cannot hold"), std::string::npos) << huge.out;
+}
+
+TEST(WholeProcess, AnOpenLoadAndAZeroAngleReadAsWhatTheyAre) {
+    // S11 = 1 at 0 degrees is an open end: no finite impedance, and no number is made up.
+    const ProgramRun open =
+        runProgram({"design", "--load-format", "s11mag", "--load", "1,0", "--circuits", "10"});
+    EXPECT_EQ(open.exitStatus, 0) << open.err;
+    EXPECT_NE(open.out.find("load       open circuit\n"), std::string::npos) << open.out;
+    EXPECT_EQ(open.out.find("nan"), std::string::npos) << open.out;
+    // The reflection of a quarter-wave line is real: its angle is 0, never -0.
+    const ProgramRun quarter =
+        runProgram({"analyze", "--circuit", "10", "--line", "70.71,90", "--mode", "sparams"});
+    EXPECT_NE(quarter.out.find("S11  -9.542647 dB   0 deg"), std::string::npos) << quarter.out;
+    EXPECT_EQ(quarter.out.find("-0 "), std::string::npos) << quarter.out;
+    const json q =
+        jsonOf({"analyze", "--circuit", "10", "--line", "70.71,90", "--mode", "sparams", "--json"});
+    EXPECT_FALSE(std::signbit(q["result"]["s11"]["deg"].get<double>()));
 }
 
 TEST(WholeProcess, AnalyzeJson) {
