@@ -283,8 +283,9 @@ TEST_F(BandFiles, ExportsAndPlotAreWritten) {
     // Without a design there is nothing to write: said so, and no empty sheet or folder.
     fs::remove_all(dir_ / "ts");
     fs::remove(dir_ / "chart.png");
-    const ProgramRun none = runProgram({"design", "--load", "50+30j", "--freq", "1GHz", "--circuits",
-                                        "10", "--touchstone", at("ts"), "--plot", at("chart.png")});
+    const ProgramRun none =
+        runProgram({"design", "--load", "50+30j", "--freq", "1GHz", "--circuits", "10",
+                    "--touchstone", at("ts"), "--plot", at("chart.png")});
     EXPECT_EQ(none.exitStatus, 0) << none.err;
     EXPECT_EQ(none.err,
               "mivok: warning: --touchstone: no design, nothing written\n"

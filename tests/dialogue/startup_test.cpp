@@ -197,7 +197,8 @@ TEST(StartUp, EndOfInputAtEveryStartUpPromptStops) {
     const std::vector<std::string> answers = {"5,5", "1", "", "50,0"};
     for (std::size_t n = 0; n <= answers.size(); ++n) {
         SCOPED_TRACE(n);
-        DialogueRun r(std::vector<std::string>(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(n)));
+        DialogueRun r(std::vector<std::string>(answers.begin(),
+                                               answers.begin() + static_cast<std::ptrdiff_t>(n)));
         EXPECT_EQ(r.run(), 0);
         EXPECT_EQ(r.source.linesRead(), n);
         const auto lines = r.lines();
