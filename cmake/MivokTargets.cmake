@@ -74,7 +74,9 @@ endfunction()
 # the linker warns about either, and its warnings fail this link.
 function(mivok_static_program target)
   set_target_properties(${target} PROPERTIES MIVOK_STATIC_PROGRAM ON)
-  target_link_options(${target} PRIVATE -static LINKER:--fatal-warnings)
+  # Sections that nothing references are left out: the plot libraries' archives bring much that
+  # the program never calls, and every page of the program is mapped at each start.
+  target_link_options(${target} PRIVATE -static LINKER:--fatal-warnings LINKER:--gc-sections)
 endfunction()
 
 # mivok_test(NAME folder LIBS lib...): one GoogleTest program from every .cpp in tests/<folder>.
