@@ -521,8 +521,9 @@ Complex openCircuit() {
     return {inf, inf};
 }
 
-// n / d, an open circuit where d is 0 or so small that the quotient overflows (a reflection a
-// hair from 1, an admittance of 1e-320).
+// n / d, with infinite parts where d is 0 or so small that the quotient overflows: the open
+// circuit of a reflection a hair from 1 or of an admittance of 1e-320, the infinite reflection
+// of a resistance of -R.
 Complex quotient(Complex n, Complex d) {
     if (d == Complex{}) {
         return openCircuit();
@@ -586,11 +587,11 @@ Complex reflectionOf(const OnePort& data, Complex value) {
     case Parameter::S: return value;
     case Parameter::Z: {
         const Complex z = data.version == 1 ? value : value / R;  // normalised
-        return (z - 1.0) / (z + 1.0);
+        return quotient(z - 1.0, z + 1.0);
     }
     case Parameter::Y: {
         const Complex y = data.version == 1 ? value : value * R;  // normalised
-        return (1.0 - y) / (1.0 + y);
+        return quotient(1.0 - y, 1.0 + y);
     }
     }
     return {};

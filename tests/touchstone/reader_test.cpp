@@ -123,7 +123,7 @@ TEST(TouchstoneReader, LenientWhereTheFormatAllows) {
     EXPECT_FALSE(mivok::touchstone::parseOnePort("# GHz S DB\n1 inf 0\n", "up.s1p").data);
 }
 
-TEST(TouchstoneReader, AValueAHairFromAnOpenCircuitIsAnOpenCircuit) {
+TEST(TouchstoneReader, AValueAtOrNearAPoleIsInfiniteNotNaN) {
     // |S| = 1 at 1e-320 degrees, Y of 1e-320: the impedance overflows and reads as the open
     // circuit, never as NaN; a value near 0 keeps its large finite impedance.
     for (const char* text : {"# GHz S MA R 50\n1 1 1e-320\n", "# GHz Y RI R 50\n1 1e-320 0\n",
@@ -132,6 +132,13 @@ TEST(TouchstoneReader, AValueAHairFromAnOpenCircuitIsAnOpenCircuit) {
         ASSERT_TRUE(read.data) << read.error;
         const Complex z = mivok::touchstone::impedanceOf(*read.data, read.data->values[0]);
         EXPECT_TRUE(std::isinf(z.real()) && std::isinf(z.imag())) << text << " gives " << z;
+    }
+    // Z = -R and Y = -1/R have no finite reflection: infinite, not NaN.
+    for (const char* text : {"# GHz Z MA\n1 -1 0\n", "# GHz Y RI\n1 -1 0\n"}) {
+        const auto read = mivok::touchstone::parseOnePort(text, "pole.s1p");
+        ASSERT_TRUE(read.data) << read.error;
+        const Complex s = mivok::touchstone::reflectionOf(*read.data, read.data->values[0]);
+        EXPECT_TRUE(std::isinf(s.real()) && std::isinf(s.imag())) << text << " gives " << s;
     }
     const auto near = mivok::touchstone::parseOnePort("# GHz Y RI R 50\n1 1e-300 0\n", "y.s1p");
     ASSERT_TRUE(near.data) << near.error;
