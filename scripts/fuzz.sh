@@ -2,9 +2,11 @@
 # Builds the libFuzzer targets (preset fuzz, clang 14) and runs each for SECONDS (default 60) on a
 # scratch copy of its seed corpus under fuzz/corpus-work/. Fails on any crash, timeout, leak or
 # breach of a target's checks, and prints the reproducer; it belongs in tests/data/bad/, named
-# after the fault. Prints the executions and coverage each target reached.
+# after the fault (a Touchstone file in tests/data/touchstone/, a notation in the notation table
+# of tests/commands). Prints the executions and coverage each target reached.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     targets: field_reader dialogue line_editor
+#                                                  touchstone notation
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +14,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(field_reader dialogue line_editor)
+  targets=(field_reader dialogue line_editor touchstone notation)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -25,6 +27,8 @@ for target in "${targets[@]}"; do
     field_reader) max_len=256; seeds=(fuzz/corpus/field_reader) ;;
     dialogue) max_len=4096; seeds=(fuzz/corpus/dialogue tests/data/bad) ;;
     line_editor) max_len=1024; seeds=(fuzz/corpus/line_editor) ;;
+    touchstone) max_len=4096; seeds=(fuzz/corpus/touchstone tests/data/touchstone) ;;
+    notation) max_len=256; seeds=(fuzz/corpus/notation) ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
   esac
   corpus=$work/$target

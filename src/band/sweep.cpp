@@ -105,7 +105,10 @@ std::vector<double> frequencies(const Sweep& sweep) {
     const double span = sweep.stopHz - sweep.startHz;
     const double last = static_cast<double>(sweep.points - 1);
     for (std::size_t i = 0; i < sweep.points; ++i) {
-        f.push_back(sweep.startHz + static_cast<double>(i) * span / last);
+        // Near the top of double the product overflows where the point itself does not.
+        const double along = static_cast<double>(i) * span;
+        f.push_back(sweep.startHz +
+                    (std::isfinite(along) ? along / last : static_cast<double>(i) / last * span));
     }
     return f;
 }

@@ -168,8 +168,6 @@ OutputForm formOf(const CommonOptions& o) {
     return o.json ? OutputForm::json : o.csv ? OutputForm::csv : OutputForm::text;
 }
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 bool usesFrequency(model::TerminationFormat format) { return format == 7 || format == 8; }
 
 // The format named by a --...-format option; 0 (the R+jX notation) when it is not given.
@@ -294,59 +292,6 @@ std::optional<std::pair<double, double>> enteredValues(const std::string& text, 
     return std::nullopt;
 }
 
-// START:STOP[:N].
-std::optional<band::Sweep> sweepOption(const std::string& text, std::string& error) {
-    const std::string expected = ": expected START:STOP[:N], e.g. 1.8GHz:2.2GHz:401";
-    std::vector<std::string> parts{""};
-    for (const char ch : text) {
-        if (ch == ':') {
-            parts.emplace_back();
-        } else {
-            parts.back() += ch;
-        }
-    }
-    if (parts.size() < 2 || parts.size() > 3) {
-        error = "--sweep: " + inQuotes(text) + " is not a band" + expected;
-        return std::nullopt;
-    }
-    band::Sweep sweep;
-    for (std::size_t k = 0; k < 2; ++k) {
-        std::string_view part = parts[k];
-        while (!part.empty() && part.front() == ' ') {
-            part.remove_prefix(1);
-        }
-        if (!part.empty() && part.front() == '-') {
-            error = "--sweep " + text;
-            error += ": a negative frequency";
-            error += expected;
-            return std::nullopt;
-        }
-        const auto f = parseFrequency("--sweep", parts[k], error);
-        if (!f) {
-            return std::nullopt;
-        }
-        (k == 0 ? sweep.startHz : sweep.stopHz) = *f;
-    }
-    if (parts.size() == 3) {
-        const std::string& n = parts[2];
-        unsigned long long points = 0;
-        const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), points);
-        if (n.empty() || ec == std::errc::invalid_argument || ptr != n.data() + n.size()) {
-            error =
-                "--sweep " + text + ": " + inQuotes(n) + " is not a number of points" + expected;
-            return std::nullopt;
-        }
-        sweep.points = ec == std::errc::result_out_of_range || points > band::maxSweepPoints
-                           ? band::maxSweepPoints + 1
-                           : static_cast<std::size_t>(points);
-    }
-    if (const auto why = band::sweepError(sweep)) {
-        error = "--sweep " + text + ": " + *why;
-        return std::nullopt;
-    }
-    return sweep;
-}
-
 // What the options over a band ask for, read before anything is computed.
 struct BandRequest {
     std::optional<band::Sweep> sweep;  // --sweep
@@ -374,7 +319,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
         return std::nullopt;
     }
     if (!o.sweep.empty()) {
-        request.sweep = sweepOption(o.sweep, error);
+        request.sweep = parseSweep(o.sweep, error);
         if (!request.sweep) {
             return std::nullopt;
         }

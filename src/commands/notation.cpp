@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "commands/numbers.h"
 
@@ -29,8 +31,6 @@ constexpr std::array<FormatInfo, 8> formats{{
     {"rpcp", "Rp/Ohm,Cp/pF", "100,3.3"},
     {"rsls", "Rs/Ohm,Ls/nH", "50,4.7"},
 }};
-
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string withoutBlanks(std::string_view text) {
     std::string out;
@@ -130,6 +130,28 @@ std::string lower(std::string_view text) {
 bool fitsReal(double value) { return std::isfinite(toFloat(value)); }
 
 }  // namespace
+
+std::string typedText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string inQuotes(std::string_view text) { return "\"" + typedText(text) + "\""; }
 
 std::optional<std::complex<double>> parseImpedance(std::string_view original) {
     const std::string compact = withoutBlanks(original);
@@ -281,11 +303,63 @@ std::optional<double> parseFrequency(std::string_view option, std::string_view o
     }
     if (unit.empty() && hertz < 1e3) {
         // A bare number this small is a unit left out, not a frequency of a few hertz.
-        error = std::string(option) + " " + std::string(original) + ": did you mean " +
-                std::string(original) + (hertz < 100 ? "GHz" : "MHz") + "?";
+        error = std::string(option) + " " + typedText(original) + ": did you mean " +
+                typedText(original) + (hertz < 100 ? "GHz" : "MHz") + "?";
         return std::nullopt;
     }
     return hertz;
+}
+
+std::optional<band::Sweep> parseSweep(std::string_view text, std::string& error) {
+    const std::string expected = ": expected START:STOP[:N], e.g. 1.8GHz:2.2GHz:401";
+    std::vector<std::string> parts{""};
+    for (const char ch : text) {
+        if (ch == ':') {
+            parts.emplace_back();
+        } else {
+            parts.back() += ch;
+        }
+    }
+    if (parts.size() < 2 || parts.size() > 3) {
+        error = "--sweep: " + inQuotes(text) + " is not a band" + expected;
+        return std::nullopt;
+    }
+    band::Sweep sweep;
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::string_view part = parts[k];
+        while (!part.empty() && part.front() == ' ') {
+            part.remove_prefix(1);
+        }
+        if (!part.empty() && part.front() == '-') {
+            error = "--sweep " + typedText(text);
+            error += ": a negative frequency";
+            error += expected;
+            return std::nullopt;
+        }
+        const auto f = parseFrequency("--sweep", parts[k], error);
+        if (!f) {
+            return std::nullopt;
+        }
+        (k == 0 ? sweep.startHz : sweep.stopHz) = *f;
+    }
+    if (parts.size() == 3) {
+        const std::string& n = parts[2];
+        unsigned long long points = 0;
+        const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), points);
+        if (n.empty() || ec == std::errc::invalid_argument || ptr != n.data() + n.size()) {
+            error = "--sweep " + typedText(text) + ": " + inQuotes(n) +
+                    " is not a number of points" + expected;
+            return std::nullopt;
+        }
+        sweep.points = ec == std::errc::result_out_of_range || points > band::maxSweepPoints
+                           ? band::maxSweepPoints + 1
+                           : static_cast<std::size_t>(points);
+    }
+    if (const auto why = band::sweepError(sweep)) {
+        error = "--sweep " + typedText(text) + ": " + *why;
+        return std::nullopt;
+    }
+    return sweep;
 }
 
 std::string frequencyText(double hertz) {

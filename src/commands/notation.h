@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "band/sweep.h"
 #include "model/immittance.h"
 
 namespace mivok::commands {
@@ -21,6 +22,11 @@ struct Termination {
     model::real p = 0;
     model::real q = 0;
 };
+
+// The text as typed, for a message of one line: a control character (a line end typed into a
+// quoted argument) is shown as its escape, \n or \x1b. inQuotes puts it in double quotes.
+std::string typedText(std::string_view text);
+std::string inQuotes(std::string_view text);
 
 // R + jX (Ohm) written as 60-80j, 60-j80, 50, -j25, 25j or 1e3+2e2j; blanks are ignored.
 std::optional<std::complex<double>> parseImpedance(std::string_view original);
@@ -50,6 +56,10 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
 // number of Hz from 1 kHz on. A bare number below 1 kHz is taken for a forgotten unit.
 std::optional<double> parseFrequency(std::string_view option, std::string_view original,
                                      std::string& error);
+
+// A band for --sweep, START:STOP[:N] (N points, 201 without it), each end a frequency as
+// parseFrequency reads it.
+std::optional<band::Sweep> parseSweep(std::string_view text, std::string& error);
 
 // A frequency for people: "2.4 GHz", "915 MHz", "50 Hz".
 std::string frequencyText(double hertz);

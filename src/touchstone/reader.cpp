@@ -273,7 +273,7 @@ private:
                                      ", expected a whole number above 0");
                 return;
             }
-            frequencies_ = static_cast<long long>(*count);
+            frequencies_ = *count;
         } else if (name == "reference") {
             pendingReference_ = true;
             if (!argument.empty()) {
@@ -479,10 +479,10 @@ private:
                 fail(lastLine, "no [End] after the network data");
                 return;
             }
-            if (static_cast<long long>(data_.frequencyHz.size()) != frequencies_) {
+            if (static_cast<double>(data_.frequencyHz.size()) != frequencies_) {
                 fail(lastLine, std::to_string(data_.frequencyHz.size()) +
                                    " data rows where [Number of Frequencies] says " +
-                                   std::to_string(frequencies_));
+                                   shortText(frequencies_));
                 return;
             }
             // [Reference] overrides the option line's R; it changes S data only, since Z and Y
@@ -513,17 +513,29 @@ private:
     bool inInformation_ = false;
     bool pendingReference_ = false;
     double keywordReference_ = 0;
-    long long frequencies_ = -1;
+    double frequencies_ = -1;  // a whole number, kept as read: it may exceed any count
 };
 
-// 1 / v, an open circuit for v = 0.
-Complex inverse(Complex v) {
-    if (v == Complex{}) {
-        const double inf = HUGE_VAL;
-        return {inf, inf};
-    }
-    return 1.0 / v;
+Complex openCircuit() {
+    const double inf = HUGE_VAL;
+    return {inf, inf};
 }
+
+// n / d, with infinite parts where d is 0 or so small that the quotient overflows: the open
+// circuit of a reflection a hair from 1 or of an admittance of 1e-320, the infinite reflection
+// of a resistance of -R.
+Complex quotient(Complex n, Complex d) {
+    if (d == Complex{}) {
+        return openCircuit();
+    }
+    const Complex q = n / d;
+    if (!std::isfinite(q.real()) || !std::isfinite(q.imag())) {
+        return openCircuit();
+    }
+    return q;
+}
+
+Complex inverse(Complex v) { return quotient(1.0, v); }
 
 }  // namespace
 
@@ -562,13 +574,7 @@ ReadResult readOnePortFile(const std::string& path) {
 Complex impedanceOf(const OnePort& data, Complex value) {
     const double R = data.reference;
     switch (data.parameter) {
-    case Parameter::S: {
-        const Complex denominator = 1.0 - value;
-        if (denominator == Complex{}) {
-            return inverse(Complex{});
-        }
-        return R * (1.0 + value) / denominator;
-    }
+    case Parameter::S: return quotient(R * (1.0 + value), 1.0 - value);
     case Parameter::Z: return data.version == 1 ? value * R : value;
     case Parameter::Y: return data.version == 1 ? R * inverse(value) : inverse(value);
     }
@@ -581,11 +587,11 @@ Complex reflectionOf(const OnePort& data, Complex value) {
     case Parameter::S: return value;
     case Parameter::Z: {
         const Complex z = data.version == 1 ? value : value / R;  // normalised
-        return (z - 1.0) / (z + 1.0);
+        return quotient(z - 1.0, z + 1.0);
     }
     case Parameter::Y: {
         const Complex y = data.version == 1 ? value : value * R;  // normalised
-        return (1.0 - y) / (1.0 + y);
+        return quotient(1.0 - y, 1.0 + y);
     }
     }
     return {};

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "commands/notation.h"
 
 namespace {
@@ -64,6 +68,9 @@ TEST(Notation, TerminationsAndTheirMessages) {
          "--load: \"100\" is not two numbers: expected Rp/Ohm,Cp/pF for rpcp, e.g. 100,3.3"},
         {"--load", "60-80j", 5, 0, 0, 0,
          "--load: \"60-80j\" is not two numbers: expected R/Ohm,X/Ohm for rx, e.g. 60,-80"},
+        // A line end typed into a quoted argument stays inside the one line of the message.
+        {"--load", "60\n-80j\x1b", 0, 0, 0, 0,
+         "--load: \"60\\n-80j\\x1b\" is not an impedance: expected R+jX, e.g. 60-80j"},
         {"--measured", "1,2,3", 2, 0, 0, 0,
          "--measured: \"1,2,3\" is not two numbers: expected |S11|,S11/deg for s11mag, e.g. "
          "0.3,45"},
@@ -127,6 +134,9 @@ TEST(Notation, Frequencies) {
          "915MHz or 433.92e6"},
         {"-1GHz", 0, "--freq: \"-1GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
         {"0GHz", 0, "--freq: \"0GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
+        {"2.4GHz\r\n", 0,
+         "--freq: \"2.4GHz\\r\\n\" is not a frequency: expected a number with its unit, e.g. "
+         "2.4GHz, 915MHz or 433.92e6"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -141,6 +151,53 @@ TEST(Notation, Frequencies) {
     }
     EXPECT_EQ(frequencyText(2.4e9), "2.4 GHz");
     EXPECT_EQ(frequencyText(433.92e6), "433.92 MHz");
+}
+
+TEST(Notation, Sweeps) {
+    struct Case {
+        const char* text;
+        double startHz;  // of an accepted one
+        double stopHz;
+        std::size_t points;
+        const char* error;  // the line of a rejected one
+    };
+    const Case cases[] = {
+        {"1.8GHz:2.2GHz:401", 1.8e9, 2.2e9, 401, nullptr},
+        {"915MHz:1GHz", 915e6, 1e9, mivok::band::defaultSweepPoints, nullptr},
+        // Ends near the top of double: the points between them stay finite.
+        {"2e40:+1e308", 2e40, 1e308, mivok::band::defaultSweepPoints, nullptr},
+        {"1GHz", 0, 0, 0,
+         "--sweep: \"1GHz\" is not a band: expected START:STOP[:N], e.g. 1.8GHz:2.2GHz:401"},
+        {"-1GHz:2GHz", 0, 0, 0,
+         "--sweep -1GHz:2GHz: a negative frequency: expected START:STOP[:N], e.g. "
+         "1.8GHz:2.2GHz:401"},
+        {"1GHz:2GHz:1", 0, 0, 0, "--sweep 1GHz:2GHz:1: N must be from 2 to 1000000"},
+        {"1GHz:2GHz:99999999999999999999", 0, 0, 0,
+         "--sweep 1GHz:2GHz:99999999999999999999: N must be from 2 to 1000000"},
+        {"1GHz:2GHz:4\n", 0, 0, 0,
+         "--sweep 1GHz:2GHz:4\\n: \"4\\n\" is not a number of points: expected START:STOP[:N], "
+         "e.g. 1.8GHz:2.2GHz:401"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto sweep = parseSweep(c.text, error);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(sweep) << c.text;
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(sweep) << c.text << ": " << error;
+        EXPECT_EQ(sweep->startHz, c.startHz) << c.text;
+        EXPECT_EQ(sweep->stopHz, c.stopHz) << c.text;
+        EXPECT_EQ(sweep->points, c.points) << c.text;
+        const std::vector<double> f = mivok::band::frequencies(*sweep);
+        ASSERT_EQ(f.size(), c.points) << c.text;
+        EXPECT_EQ(f.front(), c.startHz) << c.text;
+        EXPECT_DOUBLE_EQ(f.back(), c.stopHz) << c.text;
+        for (std::size_t k = 1; k < f.size(); ++k) {
+            ASSERT_TRUE(std::isfinite(f[k]) && f[k] > f[k - 1]) << c.text << " point " << k;
+        }
+    }
 }
 
 }  // namespace

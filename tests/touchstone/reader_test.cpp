@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,30 @@ TEST(TouchstoneReader, LenientWhereTheFormatAllows) {
     EXPECT_FALSE(mivok::touchstone::parseOnePort("# GHz S DB\n1 inf 0\n", "up.s1p").data);
 }
 
+TEST(TouchstoneReader, AValueAtOrNearAPoleIsInfiniteNotNaN) {
+    // |S| = 1 at 1e-320 degrees, Y of 1e-320: the impedance overflows and reads as the open
+    // circuit, never as NaN; a value near 0 keeps its large finite impedance.
+    for (const char* text : {"# GHz S MA R 50\n1 1 1e-320\n", "# GHz Y RI R 50\n1 1e-320 0\n",
+                             "# GHz Y RI R 50\n1 0 4.9e-324\n"}) {
+        const auto read = mivok::touchstone::parseOnePort(text, "open.s1p");
+        ASSERT_TRUE(read.data) << read.error;
+        const Complex z = mivok::touchstone::impedanceOf(*read.data, read.data->values[0]);
+        EXPECT_TRUE(std::isinf(z.real()) && std::isinf(z.imag())) << text << " gives " << z;
+    }
+    // Z = -R and Y = -1/R have no finite reflection: infinite, not NaN.
+    for (const char* text : {"# GHz Z MA\n1 -1 0\n", "# GHz Y RI\n1 -1 0\n"}) {
+        const auto read = mivok::touchstone::parseOnePort(text, "pole.s1p");
+        ASSERT_TRUE(read.data) << read.error;
+        const Complex s = mivok::touchstone::reflectionOf(*read.data, read.data->values[0]);
+        EXPECT_TRUE(std::isinf(s.real()) && std::isinf(s.imag())) << text << " gives " << s;
+    }
+    const auto near = mivok::touchstone::parseOnePort("# GHz Y RI R 50\n1 1e-300 0\n", "y.s1p");
+    ASSERT_TRUE(near.data) << near.error;
+    const Complex z = mivok::touchstone::impedanceOf(*near.data, near.data->values[0]);
+    EXPECT_NEAR(z.real(), 5e301, 1e287);
+    EXPECT_EQ(z.imag(), 0);
+}
+
 TEST(TouchstoneReader, BadFilesAreRejectedWithFileLineAndFault) {
     struct Bad {
         const char* name;
@@ -151,6 +176,8 @@ TEST(TouchstoneReader, BadFilesAreRejectedWithFileLineAndFault) {
         {"bad_keyword_in_version_1.s1p", ":4",
          "keyword [End] in a file without [Version] 2.0 at its top"},
         {"bad_v2_frequency_count.ts", ":8", "2 data rows where [Number of Frequencies] says 3"},
+        {"bad_v2_frequency_count_beyond_any_file.ts", ":7",
+         "1 data rows where [Number of Frequencies] says 1e+38"},
         {"bad_v2_without_end.ts", ":7", "no [End] after the network data"},
         {"bad_v2_two_ports.ts", ":3", "a 2-port file, expected a 1-port file as a load"},
         {"bad_v2_noise_data.ts", ":5",
