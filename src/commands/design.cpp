@@ -14,7 +14,6 @@ namespace mivok::commands {
 
 namespace {
 
-using model::ext;
 using model::real;
 
 constexpr double speedOfLight = 299792458.0;  // m/s
@@ -55,12 +54,11 @@ constexpr const char* notFormed = "single precision cannot hold this design's va
 // where a value of either could not be formed.
 bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, real Zo, real bo,
                     real B, real Zs, bool atInput) {
+    // The lengths the dialogue's result screen shows for the same stub susceptance.
+    const synthesis::StubLengths lengths = synthesis::stubLengths(B, Zs, model::degPerRadR);
     std::vector<Design> both;
     for (const bool open : {true, false}) {
-        real bs = open ? openStubLength(B, Zs) : shortedStubLength(B, Zs);
-        if (bs == 0) {
-            bs = 0;  // a length of -0 is 0
-        }
+        const real bs = open ? lengths.open : lengths.shorted;
         both.push_back(
             finish(c, outcome,
                    Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {}, {}, {}}));
@@ -72,27 +70,7 @@ bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, re
     return true;
 }
 
-real inRange(real length) {
-    return length < 0 ? static_cast<real>(static_cast<ext>(length) + 180) : length;
-}
-
 }  // namespace
-
-real shortedStubLength(real B, real Zs) {
-    // A shorted stub of admittance 1/Zs shows -(1/Zs)/tan(bs).
-    if (B == 0) {
-        return 90;
-    }
-    return inRange(
-        static_cast<real>(static_cast<ext>(model::degPerRadR) *
-                          model::atanR(static_cast<real>(-(1 / static_cast<ext>(Zs)) / B))));
-}
-
-real openStubLength(real B, real Zs) {
-    // An open stub shows tan(bs)/Zs.
-    return inRange(static_cast<real>(static_cast<ext>(model::degPerRadR) *
-                                     model::atanR(static_cast<real>(static_cast<ext>(Zs) * B))));
-}
 
 std::optional<double> mismatch(Complex zin, Complex zd) {
     const bool open = std::isinf(zin.real()) || std::isinf(zin.imag());

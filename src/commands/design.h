@@ -70,11 +70,6 @@ struct DesignOutcome {
 // stub kind, open first.
 DesignOutcome runDesign(const DesignCase& c);
 
-// The stub lengths (degrees, 0..180) that give the susceptance B (S) with the impedance Zs, as
-// the dialogue's result screen forms them.
-model::real shortedStubLength(model::real B, model::real Zs);
-model::real openStubLength(model::real B, model::real Zs);
-
 // |Zin - Zd| / |Zin + Zd*| (an infinite Zin is an open circuit); none where Re Zd <= 0.
 std::optional<double> mismatch(Complex zin, Complex zd);
 
