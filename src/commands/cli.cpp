@@ -179,6 +179,24 @@ std::optional<model::TerminationFormat> formatOption(std::string_view option,
     return parseFormat(option, text, error);
 }
 
+// A termination option and its format option: the value in that format, which must have the
+// design frequency where it is a Cp or an Ls.
+std::optional<Termination> terminationOption(const char* name, const std::string& value,
+                                             const char* formatFlag, const std::string& format,
+                                             bool haveFrequency, std::string& error) {
+    const auto parsedFormat = formatOption(formatFlag, format, error);
+    if (!parsedFormat) {
+        return std::nullopt;
+    }
+    auto termination = parseTermination(name, value, *parsedFormat, error);
+    if (termination && usesFrequency(termination->format) && !haveFrequency) {
+        error = "--freq: needed with the " + std::string(formatName(termination->format)) +
+                " format of " + name + ", expected e.g. --freq 2.4GHz";
+        return std::nullopt;
+    }
+    return termination;
+}
+
 std::optional<model::real> realOption(std::string_view option, const std::string& text,
                                       std::string_view form, std::string& error) {
     const auto value = parsePositive(option, text, form, error);
@@ -443,19 +461,12 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
 
-    const auto inputFormat = formatOption("--input-format", o.inputFormat, error);
-    if (!inputFormat) {
-        return failed(error);
-    }
-    const auto input = parseTermination("--input", o.input, *inputFormat, error);
+    const auto input = terminationOption("--input", o.input, "--input-format", o.inputFormat,
+                                         frequency.has_value(), error);
     if (!input) {
         return failed(error);
     }
     c.input = *input;
-    if (usesFrequency(c.input.format) && !frequency) {
-        return failed("--freq: needed with the " + std::string(formatName(c.input.format)) +
-                      " format of --input, expected e.g. --freq 2.4GHz");
-    }
 
     const bool typed = !o.load.empty();
     const bool fromFile = !o.loadFile.empty();
@@ -465,17 +476,10 @@ Result runDesignCommand(const DesignOptions& o) {
     }
     const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
     if (typed) {
-        const auto loadFormat = formatOption("--load-format", o.loadFormat, error);
-        if (!loadFormat) {
-            return failed(error);
-        }
-        const auto load = parseTermination("--load", o.load, *loadFormat, error);
+        const auto load = terminationOption("--load", o.load, "--load-format", o.loadFormat,
+                                            frequency.has_value(), error);
         if (!load) {
             return failed(error);
-        }
-        if (usesFrequency(load->format) && !frequency) {
-            return failed("--freq: needed with the " + std::string(formatName(load->format)) +
-                          " format of --load, expected e.g. --freq 2.4GHz");
         }
         report.typedLoad = *load;
         model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
@@ -597,10 +601,7 @@ Result runDesignCommand(const DesignOptions& o) {
 }
 
 std::optional<AnalysisMode> modeOption(const std::string& text, std::string& error) {
-    std::string low;
-    for (const char ch : text) {
-        low += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
+    const std::string low = lower(text);
     if (low == "input" || low == "1") {
         return AnalysisMode::input;
     }
@@ -666,10 +667,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
         c.bs = stub->second;
         const bool open = circuit % 10 == 0;
         if (!o.stubKind.empty()) {
-            std::string kind;
-            for (const char ch : o.stubKind) {
-                kind += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            }
+            const std::string kind = lower(o.stubKind);
             if (kind != "open" && kind != "shorted") {
                 return failed("--stub-kind: " + inQuotes(o.stubKind) +
                               " is not a stub kind: expected open or shorted");
@@ -719,18 +717,10 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
                           std::string(modeName(c.mode)) + ", expected an impedance, e.g. " +
                           t.name + " 60-80j");
         }
-        const auto format = formatOption(t.formatName, t.format, error);
-        if (!format) {
-            return failed(error);
-        }
-        const auto termination = parseTermination(t.name, t.value, *format, error);
+        const auto termination = terminationOption(t.name, t.value, t.formatName, t.format,
+                                                   frequency.has_value(), error);
         if (!termination) {
             return failed(error);
-        }
-        if (usesFrequency(termination->format) && !frequency) {
-            return failed("--freq: needed with the " +
-                          std::string(formatName(termination->format)) + " format of " + t.name +
-                          ", expected e.g. --freq 2.4GHz");
         }
         c.termination = *termination;
     }

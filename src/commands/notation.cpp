@@ -119,6 +119,10 @@ std::optional<double> wholeNumber(std::string_view text) {
     return s * *value;
 }
 
+bool fitsReal(double value) { return std::isfinite(toFloat(value)); }
+
+}  // namespace
+
 std::string lower(std::string_view text) {
     std::string out;
     for (const char c : text) {
@@ -126,10 +130,6 @@ std::string lower(std::string_view text) {
     }
     return out;
 }
-
-bool fitsReal(double value) { return std::isfinite(toFloat(value)); }
-
-}  // namespace
 
 std::string typedText(std::string_view text) {
     std::string out;

@@ -28,6 +28,9 @@ struct Termination {
 std::string typedText(std::string_view text);
 std::string inQuotes(std::string_view text);
 
+// The text in lower case (ASCII): keywords and units are read in any case.
+std::string lower(std::string_view text);
+
 // R + jX (Ohm) written as 60-80j, 60-j80, 50, -j25, 25j or 1e3+2e2j; blanks are ignored.
 std::optional<std::complex<double>> parseImpedance(std::string_view original);
 
