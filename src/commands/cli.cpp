@@ -772,7 +772,7 @@ std::vector<std::string> joinedArguments(int argc, char** argv, const CLI::App& 
     std::set<std::string> valueOptions;
     for (const CLI::App* command : app.get_subcommands({})) {
         for (const CLI::Option* option : command->get_options()) {
-            if (option->get_type_size() != 0 && !option->get_lnames().empty()) {
+            if (option->get_expected_min() > 0 && !option->get_lnames().empty()) {
                 valueOptions.insert("--" + option->get_lnames().front());
             }
         }

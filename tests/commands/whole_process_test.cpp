@@ -225,6 +225,9 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
          "mivok: --load-format: \"polar\" is not a format: expected s11db, s11mag, zpolar, "
          "ypolar, rx, gb, rpcp, rsls or 1 to 8"},
         {{"design"}, "mivok: design: no load, expected --load Z or --load-file FILE"},
+        // A flag takes no value: a word after it that begins with '-' is not joined to it.
+        {{"design", "--load", "50", "--json", "-j25"},
+         "mivok: The following argument was not expected: -j25"},
         {{"design", "--load", "50", "--load-file", antenna},
          "mivok: --load and --load-file: two loads, expected one of them"},
         {{"design", "--load-file", antenna},
