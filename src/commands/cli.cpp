@@ -99,9 +99,12 @@ struct OutputFile {
     std::string contents;
 };
 
-// What a command gives: its whole output, or the one line of its failure.
+// What a command gives: what it prints (written once its files are), or the one line of its
+// failure.
 struct Result {
-    std::string output;
+    std::optional<DesignReport> design;
+    std::optional<AnalysisReport> analysis;
+    OutputForm form = OutputForm::text;
     std::optional<Failure> failure;
     std::string notes;  // for standard error: warnings that the output form has no place for
     std::vector<OutputFile> files;
@@ -583,7 +586,7 @@ Result runDesignCommand(const DesignOptions& o) {
                                      {},
                                      {}});
         }
-        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
+        band->keepSweeps = !o.common.plot.empty();
         sweepDesigns(*band);
         if (!addBandOutputs(o.common, *band, result, error)) {
             return failed(error);
@@ -596,7 +599,8 @@ Result runDesignCommand(const DesignOptions& o) {
             result.notes += "mivok: warning: " + w + "\n";
         }
     }
-    result.output = designOutput(report, formOf(o.common));
+    result.form = formOf(o.common);
+    result.design = std::move(report);
     return result;
 }
 
@@ -755,14 +759,15 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
                                  {},
                                  {},
                                  {}});
-        band->keepSweeps = formOf(o.common) != OutputForm::text || !o.common.plot.empty();
+        band->keepSweeps = !o.common.plot.empty();
         sweepDesigns(*band);
         if (!addBandOutputs(o.common, *band, result, error)) {
             return failed(error);
         }
         report.band = std::move(band);
     }
-    result.output = analysisOutput(report, formOf(o.common));
+    result.form = formOf(o.common);
+    result.analysis = std::move(report);
     return result;
 }
 
@@ -799,14 +804,23 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+int outputFailed(int errorNumber) {
+    const std::string line =
+        std::string("mivok: cannot write the output: ") + std::strerror(errorNumber) + "\n";
+    (void)frontend::writeAll(STDERR_FILENO, line);
+    return exitOutputFailed;
+}
+
 int writeOut(const std::string& text) {
-    if (!frontend::writeAll(STDOUT_FILENO, text)) {
-        const std::string line =
-            std::string("mivok: cannot write the output: ") + std::strerror(errno) + "\n";
-        (void)frontend::writeAll(STDERR_FILENO, line);
-        return exitOutputFailed;
-    }
-    return 0;
+    return frontend::writeAll(STDOUT_FILENO, text) ? 0 : outputFailed(errno);
+}
+
+// The command's output, streamed: a write that fails midway leaves what was written.
+int writeResult(const Result& result) {
+    OutputStream out(STDOUT_FILENO);
+    const bool written = result.design ? writeDesignOutput(*result.design, result.form, out)
+                                       : writeAnalysisOutput(*result.analysis, result.form, out);
+    return written ? 0 : outputFailed(out.errorNumber());
 }
 
 int usageError(const std::string& line) {
@@ -997,7 +1011,7 @@ int run(int argc, char** argv) {
     if (!result.notes.empty()) {
         (void)frontend::writeAll(STDERR_FILENO, result.notes);
     }
-    int status = writeOut(result.output);
+    int status = writeResult(result);
     if (status == 0 && !result.terminalPlot.empty()) {
         status = writeOut(terminalPicture(result.terminalPlot, result.referenceOhm));
     }

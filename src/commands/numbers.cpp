@@ -58,17 +58,24 @@ double floatAsDecimal(float value) {
 }
 
 std::string doubleText(double value) {
+    std::string out;
+    appendDoubleText(out, value);
+    return out;
+}
+
+void appendDoubleText(std::string& out, double value) {
     if (!std::isfinite(value)) {
-        return notFinite(value);
+        out += notFinite(value);
+        return;
     }
     if (value == 0) {
         value = 0;
     }
-    // As printf's %.17g, without its cost (a sweep writes hundreds of thousands of these).
+    // As printf's %.17g, without its cost (a sweep writes millions of these).
     char buffer[40];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
 }
 
 std::string shortDoubleText(double value) {

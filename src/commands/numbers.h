@@ -21,6 +21,8 @@ double floatAsDecimal(float value);
 
 // `value` with 17 significant digits; "inf", "-inf" or "nan" where it is not finite.
 std::string doubleText(double value);
+// The same appended to `out`, for the rows of a sweep.
+void appendDoubleText(std::string& out, double value);
 
 // The shortest decimal that reads back as the same double (for echoing numbers as given).
 std::string shortDoubleText(double value);

@@ -1,12 +1,11 @@
 #include "commands/report.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <span>
 
 #include "commands/numbers.h"
 
@@ -137,12 +136,38 @@ Json bandwidthJson(const band::Bandwidth& b) {
     return Json{{"vswr_2", bandJson(b.vswr2)}, {"vswr_1_5", bandJson(b.vswr1_5)}};
 }
 
-// The sweeps of a JSON document are written as text of their own and put in the places that
-// hold their markers: a sweep of a million points as JSON values would cost far more than
-// everything else the command does.
-using Sweeps = std::vector<const std::vector<band::Response>*>;
+// The sweeps of a JSON document are written as text of their own in the places that hold their
+// markers, block by block as they are formed: a sweep of a million points as JSON values would
+// cost far more than everything else the command does, and the whole of it need never be held.
+struct SweepSource {
+    const BandDesign* design = nullptr;
+    std::span<const double> frequencies;
+};
+using Sweeps = std::vector<SweepSource>;
 
 std::string sweepMarker(std::size_t k) { return "@mivok-sweep-" + std::to_string(k); }
+
+// The responses at points [first, first + count) of a sweep, kept or formed now, handed to `use`.
+template <class Use>
+void withResponses(const SweepSource& source, std::size_t first, std::size_t count, Use use) {
+    if (!source.design->sweep.empty()) {
+        use(std::span<const band::Response>(source.design->sweep).subspan(first, count));
+        return;
+    }
+    const std::vector<band::Response> formed =
+        band::respondAt(source.design->network, source.frequencies, first, count);
+    use(std::span<const band::Response>(formed));
+}
+
+// One piece per block of a sweep's points; `form` appends the points of [first, first + count).
+template <class Form>
+void addBlocks(std::vector<Piece>& pieces, std::string firstText, std::size_t points, Form form) {
+    for (std::size_t first = 0; first < points; first += band::blockPoints) {
+        const std::size_t count = std::min(band::blockPoints, points - first);
+        pieces.push_back({first == 0 ? std::move(firstText) : std::string(),
+                          [form, first, count](std::string& out) { form(out, first, count); }});
+    }
+}
 
 // A number as the JSON writer writes it: the shortest decimal that reads back as the same
 // double, with ".0" on a whole number; null where it is not finite.
@@ -171,116 +196,70 @@ void appendNumber(std::string& out, const std::optional<double>& value) {
     }
 }
 
-// A sweep as a JSON array, one point to a line, its lines indented by `indent`.
-void appendSweep(std::string& out, const std::vector<band::Response>& sweep, std::size_t indent) {
-    if (sweep.empty()) {
-        out += "[]";
-        return;
-    }
-    const std::string inner(indent + 2, ' ');
-    out += "[\n";
-    for (std::size_t k = 0; k < sweep.size(); ++k) {
-        const band::Response& r = sweep[k];
-        out += inner;
-        out += "{\"f_hz\": ";
-        appendNumber(out, r.fHz);
-        out += ", \"zin\": {\"r\": ";
-        appendNumber(out, r.zin.real());
-        out += ", \"x\": ";
-        appendNumber(out, r.zin.imag());
-        out += "}, \"return_loss_db\": ";
-        appendNumber(out, r.returnLossDb);
-        out += ", \"vswr\": ";
-        appendNumber(out, r.vswr);
-        out += k + 1 < sweep.size() ? "},\n" : "}\n";
-    }
-    out.append(indent, ' ');
-    out += "]";
+// One point of a sweep as a JSON object on one line, without its closing brace.
+void appendSweepPoint(std::string& out, const band::Response& r) {
+    out += "{\"f_hz\": ";
+    appendNumber(out, r.fHz);
+    out += ", \"zin\": {\"r\": ";
+    appendNumber(out, r.zin.real());
+    out += ", \"x\": ";
+    appendNumber(out, r.zin.imag());
+    out += "}, \"return_loss_db\": ";
+    appendNumber(out, r.returnLossDb);
+    out += ", \"vswr\": ";
+    appendNumber(out, r.vswr);
 }
 
-// The document as text, each sweep in the place of its marker. Long sweeps are formed at the
-// same time on several threads, each into its own text: their numbers are most of the work.
-std::string withSweeps(const Json& document, const Sweeps& sweeps) {
-    std::string text = document.dump(2) + "\n";
-    if (sweeps.empty()) {
-        return text;
-    }
-    struct Place {
-        std::size_t at = std::string::npos;  // where the marker stands in `text`
-        std::size_t length = 0;
-        std::string array;
-    };
-    std::vector<Place> places(sweeps.size());
+// The document as pieces, each sweep (an array, one point to a line, its lines indented as its
+// key) in the place of its marker.
+std::vector<Piece> jsonPieces(const Json& document, const Sweeps& sweeps) {
+    const std::string text = document.dump(2) + "\n";
+    std::vector<Piece> pieces;
     std::size_t from = 0;
     for (std::size_t k = 0; k < sweeps.size(); ++k) {
+        const std::string key = "\"sweep\": ";
         const std::string marker = "\"" + sweepMarker(k) + "\"";
-        places[k].at = text.find("\"sweep\": " + marker, from);
-        if (places[k].at != std::string::npos) {
-            places[k].at += 9;  // past "sweep":
-            places[k].length = marker.size();
-            from = places[k].at;
-        }
-    }
-    const auto form = [&](std::size_t k) {
-        if (places[k].at == std::string::npos) {
-            return;
-        }
-        const std::size_t lineStart = text.rfind('\n', places[k].at) + 1;
-        places[k].array.reserve(sweeps[k]->size() * 160);
-        appendSweep(places[k].array, *sweeps[k], places[k].at - 9 - lineStart);
-    };
-    std::size_t points = 0;
-    for (const auto* sweep : sweeps) {
-        points += sweep->size();
-    }
-    const std::size_t threads =
-        points < 20000 ? 1
-                       : std::min<std::size_t>(sweeps.size(),
-                                               std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1) {
-        for (std::size_t k = 0; k < sweeps.size(); ++k) {
-            form(k);
-        }
-    } else {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (std::size_t k = next++; k < sweeps.size(); k = next++) {
-                    form(k);
-                }
-            });
-        }
-        for (std::thread& w : workers) {
-            w.join();
-        }
-    }
-    std::string out;
-    out.reserve(text.size() + points * 160);
-    from = 0;
-    for (Place& p : places) {
-        if (p.at == std::string::npos) {
+        const std::size_t at = text.find(key + marker, from);
+        if (at == std::string::npos) {
             continue;
         }
-        out.append(text, from, p.at - from);
-        out += p.array;
-        // Given back at once: the reserved output is only touched as it is filled, so the
-        // document and its pieces are never all in memory twice.
-        std::string().swap(p.array);
-        from = p.at + p.length;
+        const std::size_t valueAt = at + key.size();
+        const std::size_t indent = at - (text.rfind('\n', at) + 1);
+        const std::size_t points = sweeps[k].frequencies.size();
+        std::string head = text.substr(from, valueAt - from) + (points == 0 ? "[]" : "[\n");
+        from = valueAt + marker.size();
+        if (points == 0) {
+            pieces.push_back({std::move(head), {}});
+            continue;
+        }
+        const SweepSource source = sweeps[k];
+        addBlocks(pieces, std::move(head), points,
+                  [source, indent, points](std::string& out, std::size_t first, std::size_t count) {
+                      withResponses(source, first, count, [&](std::span<const band::Response> rs) {
+                          for (std::size_t i = 0; i < rs.size(); ++i) {
+                              out.append(indent + 2, ' ');
+                              appendSweepPoint(out, rs[i]);
+                              out += first + i + 1 < points ? "},\n" : "}\n";
+                          }
+                      });
+                      if (first + count == points) {
+                          out.append(indent, ' ');
+                          out += "]";
+                      }
+                  });
     }
-    out.append(text, from, std::string::npos);
-    return out;
+    pieces.push_back({text.substr(from), {}});
+    return pieces;
 }
 
 // What a design or an analysed transformer gains over the band: its rank, its bandwidth and,
-// with --sweep, the sweep itself (a marker, see withSweeps).
+// with --sweep, the sweep itself (a marker, see jsonPieces).
 void addBand(Json& out, const BandDesign* d, const BandReport* report, Sweeps& sweeps) {
     out["rank"] = d && d->rank ? Json(*d->rank) : Json(nullptr);
     out["bandwidth"] = d ? bandwidthJson(d->bandwidth) : Json(nullptr);
     if (d && report->shown) {
         out["sweep"] = sweepMarker(sweeps.size());
-        sweeps.push_back(&d->sweep);
+        sweeps.push_back({d, report->frequencies});
     }
 }
 
@@ -335,19 +314,21 @@ const std::vector<std::string> bandCsvHead{"rank",
 const std::vector<std::string> sweepCsvHead{"f_hz", "sweep_zin_r_ohm", "sweep_zin_x_ohm",
                                             "return_loss_db", "vswr"};
 
-std::vector<std::string> sweepCsvFields(const band::Response& r) {
-    return {doubleText(r.fHz), doubleText(r.zin.real()), doubleText(r.zin.imag()),
-            optionalText(r.returnLossDb), optionalText(r.vswr)};
+void appendOptional(std::string& out, const std::optional<double>& value) {
+    if (value) {
+        appendDoubleText(out, *value);
+    }
 }
 
 // CSV rows of one design: one row, or with --sweep one row per point, each carrying the
 // design's own fields.
-std::string csvRows(std::vector<std::string> fields, const BandDesign* d,
-                    const BandReport* report) {
+void addCsvRows(std::vector<Piece>& pieces, std::vector<std::string> fields, const BandDesign* d,
+                const BandReport* report) {
     const std::vector<std::string> bandFields = bandCsvFields(d);
     fields.insert(fields.end() - 1, bandFields.begin(), bandFields.end());
     if (!report || !report->shown) {
-        return csvRow(fields);
+        pieces.push_back({csvRow(fields), {}});
+        return;
     }
     // The design's own fields once, then each point's between them and the last field.
     const std::vector<std::string> last{fields.back()};
@@ -355,17 +336,27 @@ std::string csvRows(std::vector<std::string> fields, const BandDesign* d,
     std::string head = csvRow(fields);
     head.pop_back();  // the row's line end: the head ends in the comma before the empty field
     const std::string tail = csvRow(last);
-    std::string out;
-    out.reserve(d->sweep.size() * (head.size() + tail.size() + 100));
-    for (const band::Response& r : d->sweep) {
-        out += head;
-        for (const std::string& field : sweepCsvFields(r)) {
-            out += csvField(field);
-            out += ',';
-        }
-        out += tail;
-    }
-    return out;
+    const SweepSource source{d, report->frequencies};
+    addBlocks(pieces, "", source.frequencies.size(),
+              [source, head, tail](std::string& out, std::size_t first, std::size_t count) {
+                  withResponses(source, first, count, [&](std::span<const band::Response> rs) {
+                      out.reserve(out.size() + rs.size() * (head.size() + tail.size() + 100));
+                      for (const band::Response& r : rs) {
+                          out += head;
+                          appendDoubleText(out, r.fHz);
+                          out += ',';
+                          appendDoubleText(out, r.zin.real());
+                          out += ',';
+                          appendDoubleText(out, r.zin.imag());
+                          out += ',';
+                          appendOptional(out, r.returnLossDb);
+                          out += ',';
+                          appendOptional(out, r.vswr);
+                          out += ',';
+                          out += tail;
+                      }
+                  });
+              });
 }
 
 std::vector<std::string> csvHead(std::vector<std::string> head, const BandReport* report) {
@@ -434,7 +425,7 @@ const BandDesign* bandOf(const DesignReport& report, std::size_t k) {
     return report.band ? &report.band->designs[k] : nullptr;
 }
 
-std::string designJsonText(const DesignReport& report) {
+std::vector<Piece> designJsonText(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     const DesignOutcome& o = report.outcome;
     Json out;
@@ -472,7 +463,7 @@ std::string designJsonText(const DesignReport& report) {
     out["no_solution"] = none;
     out["no_solution_reasons"] = reasons;
     out["warnings"] = report.warnings;
-    return withSweeps(out, sweeps);
+    return jsonPieces(out, sweeps);
 }
 
 std::string loadLine(const DesignReport& report) {
@@ -582,31 +573,35 @@ std::string designTextTable(const DesignReport& report) {
     return out;
 }
 
-std::string designCsvText(const DesignReport& report) {
+std::vector<Piece> designCsvText(const DesignReport& report) {
     const BandReport* band = report.band ? &*report.band : nullptr;
-    std::string out = csvRow(
-        csvHead({"circuit", "name", "zo_ohm", "bo_deg", "stub_kind", "stub_at", "zs_ohm", "bs_deg",
-                 "zin_r_ohm", "zin_x_ohm", "mismatch", "line_mm", "stub_mm", "note"},
-                band));
+    std::vector<Piece> pieces;
+    pieces.push_back({csvRow(csvHead({"circuit", "name", "zo_ohm", "bo_deg", "stub_kind", "stub_at",
+                                      "zs_ohm", "bs_deg", "zin_r_ohm", "zin_x_ohm", "mismatch",
+                                      "line_mm", "stub_mm", "note"},
+                                     band)),
+                      {}});
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        out +=
-            csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
-                     d.stub ? std::string(stubKindName(d.stub->open)) : "",
-                     d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                     d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
-                     doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
-                     optionalText(d.lineMm), optionalText(d.stubMm), ""},
-                    bandOf(report, k), band);
+        addCsvRows(pieces,
+                   {std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
+                    d.stub ? std::string(stubKindName(d.stub->open)) : "",
+                    d.stub ? (d.stub->atInput ? "input" : "load") : "",
+                    d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
+                    doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+                    optionalText(d.lineMm), optionalText(d.stubMm), ""},
+                   bandOf(report, k), band);
     }
     const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
+    std::string rest;
     for (const NoSolution& n : report.outcome.noSolution) {
         std::vector<std::string> row(width);
         row.front() = std::to_string(n.circuit);
         row.back() = "no solution: " + n.reason;
-        out += csvRow(row);
+        rest += csvRow(row);
     }
-    return out;
+    pieces.push_back({std::move(rest), {}});
+    return pieces;
 }
 
 // --- analysis -------------------------------------------------------------------------------
@@ -635,7 +630,7 @@ std::string_view resultName(AnalysisMode mode) {
     return "";
 }
 
-std::string analysisJsonText(const AnalysisReport& report) {
+std::vector<Piece> analysisJsonText(const AnalysisReport& report) {
     const AnalysisCase& c = report.analysisCase;
     const AnalysisOutcome& o = report.outcome;
     const model::AnalysisResult& r = o.result;
@@ -674,10 +669,10 @@ std::string analysisJsonText(const AnalysisReport& report) {
         out["bandwidth"] = bandwidthJson(report.band->designs.front().bandwidth);
         if (report.band->shown) {
             out["sweep"] = sweepMarker(0);
-            sweeps.push_back(&report.band->designs.front().sweep);
+            sweeps.push_back({&report.band->designs.front(), report.band->frequencies});
         }
     }
-    return withSweeps(out, sweeps);
+    return jsonPieces(out, sweeps);
 }
 
 std::string circuitLine(const AnalysisCase& c) {
@@ -719,7 +714,7 @@ std::string analysisTextLines(const AnalysisReport& report) {
     return out;
 }
 
-std::string analysisCsvText(const AnalysisReport& report) {
+std::vector<Piece> analysisCsvText(const AnalysisReport& report) {
     const AnalysisCase& c = report.analysisCase;
     const model::AnalysisResult& r = report.outcome.result;
     std::vector<std::string> head;
@@ -736,13 +731,23 @@ std::string analysisCsvText(const AnalysisReport& report) {
                   floatText(r.second)};
     }
     if (!report.band) {
-        return csvRow(head) + csvRow(fields);
+        return {{csvRow(head) + csvRow(fields), {}}};
     }
     // The band's columns go before a last, empty note column, as in the design's rows.
     head.push_back("note");
     fields.push_back("");
     const BandReport* band = &*report.band;
-    return csvRow(csvHead(head, band)) + csvRows(fields, &band->designs.front(), band);
+    std::vector<Piece> pieces{{csvRow(csvHead(head, band)), {}}};
+    addCsvRows(pieces, fields, &band->designs.front(), band);
+    return pieces;
+}
+
+// The pieces written in order; their sweeps are formed on several threads when they are long.
+bool writeStreamed(const std::vector<Piece>& pieces, const std::optional<BandReport>& band,
+                   OutputStream& out) {
+    const std::size_t points =
+        band && band->shown ? band->frequencies.size() * band->designs.size() : 0;
+    return writePieces(pieces, formingThreads(points), out);
 }
 
 }  // namespace
@@ -759,22 +764,22 @@ std::string_view modeName(AnalysisMode mode) {
     return "sparams";
 }
 
-std::string designOutput(const DesignReport& report, OutputForm form) {
+bool writeDesignOutput(const DesignReport& report, OutputForm form, OutputStream& out) {
     switch (form) {
-    case OutputForm::json: return designJsonText(report);
-    case OutputForm::csv: return designCsvText(report);
+    case OutputForm::json: return writeStreamed(designJsonText(report), report.band, out);
+    case OutputForm::csv: return writeStreamed(designCsvText(report), report.band, out);
     case OutputForm::text: break;
     }
-    return designTextTable(report);
+    return out.write(designTextTable(report)) && out.flush();
 }
 
-std::string analysisOutput(const AnalysisReport& report, OutputForm form) {
+bool writeAnalysisOutput(const AnalysisReport& report, OutputForm form, OutputStream& out) {
     switch (form) {
-    case OutputForm::json: return analysisJsonText(report);
-    case OutputForm::csv: return analysisCsvText(report);
+    case OutputForm::json: return writeStreamed(analysisJsonText(report), report.band, out);
+    case OutputForm::csv: return writeStreamed(analysisCsvText(report), report.band, out);
     case OutputForm::text: break;
     }
-    return analysisTextLines(report);
+    return out.write(analysisTextLines(report)) && out.flush();
 }
 
 }  // namespace mivok::commands

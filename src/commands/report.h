@@ -1,7 +1,7 @@
 #pragma once
 // What a command prints: the text table for people, JSON (schema version 1) and CSV for
-// programs. Each is formed whole before anything is written, so that a failure never leaves
-// half a table.
+// programs. The table is formed whole before it is written; the JSON and the CSV are written as
+// they are formed, each sweep block by block, so that a million points need little memory.
 
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "commands/analyze.h"
 #include "commands/design.h"
 #include "commands/response.h"
+#include "commands/stream.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::commands {
@@ -43,8 +44,9 @@ struct AnalysisReport {
     std::optional<BandReport> band;
 };
 
-std::string designOutput(const DesignReport& report, OutputForm form);
-std::string analysisOutput(const AnalysisReport& report, OutputForm form);
+// Write the output to `out`; false when a write failed, which leaves the output cut short.
+bool writeDesignOutput(const DesignReport& report, OutputForm form, OutputStream& out);
+bool writeAnalysisOutput(const AnalysisReport& report, OutputForm form, OutputStream& out);
 
 // The names the JSON gives: "open" / "shorted", "load" / "input", and the analysis modes.
 std::string_view stubKindName(bool open);

@@ -53,24 +53,7 @@ band::Load fileLoadModel(const touchstone::OnePort& data) {
 }
 
 void sweepDesigns(BandReport& report) {
-    std::vector<BandDesign*> banded;
-    for (BandDesign& d : report.designs) {
-        d.sweep = band::respond(d.network, report.frequencies);
-        d.bandwidth = band::bandwidth(d.network, d.sweep);
-        if (!report.keepSweeps) {
-            std::vector<band::Response>().swap(d.sweep);
-        }
-        d.rank.reset();
-        if (d.bandwidth.vswr2) {
-            banded.push_back(&d);
-        }
-    }
-    std::stable_sort(banded.begin(), banded.end(), [](const BandDesign* a, const BandDesign* b) {
-        return a->bandwidth.vswr2->fraction > b->bandwidth.vswr2->fraction;
-    });
-    for (std::size_t k = 0; k < banded.size(); ++k) {
-        banded[k]->rank = static_cast<int>(k + 1);
-    }
+    band::respondAndRank(report.designs, report.frequencies, report.keepSweeps);
 }
 
 namespace {

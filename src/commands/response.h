@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "band/designs.h"
 #include "band/network.h"
 #include "band/sweep.h"
 #include "commands/design.h"
@@ -23,22 +24,17 @@ inline constexpr const char* frequencyModelText =
     "rsls are their Rp||Cp and Rs+Ls circuits, a Touchstone load is its data at each point "
     "(interpolated in the file's own parameters); the desired input is held at its f0 value.";
 
-// One network over the band.
-struct BandDesign {
-    std::string name;  // c10, c21-open, ... c32-shorted; c25 for an analysed transformer
-    band::Design network;
-    std::vector<band::Response> sweep;
-    band::Bandwidth bandwidth;
-    std::optional<int> rank;  // 1 for the widest band of VSWR <= 2; none without such a band
-};
+// One network over the band, with its bandwidth and rank (and its sweep where it is kept).
+using BandDesign = band::BandDesign;
 
 struct BandReport {
     std::vector<double> frequencies;
     // The points as START:STOP:N; none when they are a Touchstone load's own points.
     std::optional<band::Sweep> sweep;
     bool shown = false;  // --sweep was given: the sweep itself goes into the JSON and the CSV
-    // Whether the designs keep their sweeps once their bands are found (for the JSON, the CSV
-    // or a plot); a table needs only the bands, and a million points per design are many.
+    // Whether the designs keep their sweeps once their bands are found (for a plot); the table,
+    // the JSON and the CSV need only the bands, the two last forming each sweep again as it is
+    // written: a million points per design are many.
     bool keepSweeps = true;
     double referenceOhm = 50;
     std::vector<BandDesign> designs;  // in the order of the designs
