@@ -25,8 +25,7 @@ std::vector<Response> respondAt(const Design& design, std::span<const double> fr
 }
 
 void respondInBlocks(const Design& design, std::span<const double> frequencies,
-                     const std::function<void(std::span<const Response>)>& use,
-                     std::size_t block) {
+                     const std::function<void(std::span<const Response>)>& use, std::size_t block) {
     block = std::max<std::size_t>(block, 1);
     for (std::size_t first = 0; first < frequencies.size(); first += block) {
         const std::size_t count = std::min(block, frequencies.size() - first);

@@ -1,6 +1,6 @@
 // The command line of the subcommands: CLI11 takes the words apart, the notations turn them into
-// the core's values, the same solvers and analysis code as the dialogue's compute, and the
-// whole output is formed before any of it is written.
+// the core's values, the same solvers and analysis code as the dialogue's compute. Every input
+// is checked and every file written before the output starts, which then streams.
 
 #include <sys/stat.h>
 #include <unistd.h>

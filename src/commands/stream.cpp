@@ -95,9 +95,8 @@ bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputSt
     const auto work = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] {
-                return stop || next >= pieces.size() || next < written + window;
-            });
+            changed.wait(lock,
+                         [&] { return stop || next >= pieces.size() || next < written + window; });
             if (stop || next >= pieces.size()) {
                 return;
             }

@@ -48,9 +48,9 @@ TEST(BandDesigns, TheTrackedBandwidthIsTheWholeResponsesBandwidth) {
         Sweep sweep;
     };
     const Case cases[] = {
-        {__LINE__, quarterWave(90), {1e9, 3e9, 2001}},  // both edges inside the sweep
+        {__LINE__, quarterWave(90), {1e9, 3e9, 2001}},    // both edges inside the sweep
         {__LINE__, quarterWave(90), {1.9e9, 2.1e9, 11}},  // both clipped
-        {__LINE__, quarterWave(90), {1e9, 3e9, 3}},     // f0 on a point, one point either side
+        {__LINE__, quarterWave(90), {1e9, 3e9, 3}},       // f0 on a point, one point either side
         {__LINE__, quarterWave(90), {1.5e9, 2.5e9, 2}},
         {__LINE__, quarterWave(450), {0.2e9, 6e9, 5001}},  // only the passband around f0 counts
         // A shorted quarter-wave stub across a matched load.
