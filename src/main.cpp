@@ -95,6 +95,19 @@ int main(int argc, char** argv) {
     // A reader that goes away (`mivok | head`) is an output that cannot be written: the write
     // reports it and the program ends with its own status rather than dying of the signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // --help and --version end the parsing where they stand, so a first word that is one of
+    // them is answered at once: the command-line parser reports them by throwing, and in the
+    // static program the first exception of a run costs more than the rest of such a run.
+    if (argc > 1) {
+        const std::string_view first = argv[1];
+        if (first == "--help" || first == "-h") {
+            return frontend::writeAll(STDOUT_FILENO, frontend::helpText()) ? 0 : exitOutputFailed;
+        }
+        if (first == "--version") {
+            return frontend::writeAll(STDOUT_FILENO, frontend::versionText()) ? 0
+                                                                                : exitOutputFailed;
+        }
+    }
     if (argc > 1 && commands::isSubcommand(argv[1])) {
         return commands::run(argc, argv);
     }

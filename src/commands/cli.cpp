@@ -982,6 +982,17 @@ int run(int argc, char** argv) {
               "(--mode input or sparams; S11 against --ref)");
     analyzeCommand->footer(frequencyModelText);
 
+    // A subcommand's --help or --version right after it is answered without parsing (which
+    // would throw to report them: the costliest part of such a run).
+    if (argc > 2) {
+        const std::string_view word = argv[2];
+        if (word == "--help" || word == "-h") {
+            return writeOut(app.get_subcommand(argv[1])->help(app.get_name()));
+        }
+        if (word == "--version") {
+            return writeOut(frontend::versionText());
+        }
+    }
     std::vector<std::string> args = joinedArguments(argc, argv, app);
     std::reverse(args.begin(), args.end());
     try {
