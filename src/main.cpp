@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         }
         if (first == "--version") {
             return frontend::writeAll(STDOUT_FILENO, frontend::versionText()) ? 0
-                                                                                : exitOutputFailed;
+                                                                              : exitOutputFailed;
         }
     }
     if (argc > 1 && commands::isSubcommand(argv[1])) {
