@@ -26,6 +26,7 @@
 #include "commands/response.h"
 #include "commands/terminal_plot.h"
 #include "frontend/options.h"
+#include "frontend/picture.h"
 #include "frontend/teletype.h"
 #include "plot/plot.h"
 #include "plot/text.h"
@@ -357,7 +358,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                     ": the picture would be mixed with the data, expected --plot FILE.svg";
             return std::nullopt;
         }
-        if (const std::string why = whyNoTerminalPicture(); !why.empty()) {
+        if (const std::string why = frontend::whyNoTerminalPicture(); !why.empty()) {
             error = "--plot -: " + why + ", expected --plot FILE.svg, FILE.png or FILE.pdf";
             return std::nullopt;
         }
