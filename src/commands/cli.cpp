@@ -28,6 +28,7 @@
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/teletype.h"
+#include "model/matchable.h"
 #include "plot/plot.h"
 #include "plot/text.h"
 #include "touchstone/touchstone.h"
@@ -506,17 +507,21 @@ Result runDesignCommand(const DesignOptions& o) {
         c.load = touchstone::impedanceOf(file->data, file->point.value);
         model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
                             c.loadImmittance);
-        const double r = file->reflection;
-        const std::string magnitude = "|S11| = " + shortDoubleText(r);
-        if (r > 1 + 1e-9) {
+        const std::string magnitude = "|S11| = " + shortDoubleText(file->reflection);
+        switch (model::loadMatch(file->reflection)) {
+        case model::LoadMatch::active:
             c.unmatchable = "the load is active (" + magnitude +
                             ", above 1): no lossless transformer matches it";
-        } else if (r >= 1 - 1e-9) {
+            break;
+        case model::LoadMatch::lossless:
             c.unmatchable =
                 "the load is lossless (" + magnitude + "): no lossless transformer matches it";
-        } else if (r > 0.99) {
+            break;
+        case model::LoadMatch::nearlyLossless:
             report.warnings.push_back("the load reflects nearly all the power (" + magnitude +
                                       ", above 0.99): its designs need extreme values");
+            break;
+        case model::LoadMatch::matchable: break;
         }
         report.file = std::move(file);
     }
