@@ -34,6 +34,8 @@ function(mivok_library name)
     message(FATAL_ERROR "mivok_library(${name}): no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_library(mivok_${name} STATIC ${sources})
+  # Listed for the check that each library includes only the headers of those it links.
+  set_property(GLOBAL APPEND PROPERTY MIVOK_LIBRARIES ${name})
   target_include_directories(mivok_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(mivok_${name} PUBLIC ${ARG_DEPENDS})
   foreach(external IN LISTS ARG_EXTERNAL)
