@@ -3,20 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/numbers.h"
+
 namespace mivok::band {
 
 namespace {
 
 // The shortest decimal that reads back as the same double, always with a plain exponent: SPICE
 // would read a suffix such as M as milli.
-std::string number(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc{}) {
-        return "0";
-    }
-    return std::string(buf, end);
-}
+std::string number(double v) { return text::shortestText(v); }
 
 // One lossless LTRA element between (a, 0) and (b, 0) and its model: L = Zo TD, C = TD / Zo with
 // TD the delay of the length at f0.

@@ -275,10 +275,9 @@ std::optional<double> frequencyOption(const CommonOptions& o, std::string& error
 
 // The range of a Touchstone file for messages, in the unit of its upper end: "(0.1 to 3 GHz)".
 std::string rangeText(const touchstone::OnePort& data) {
-    const std::string high = frequencyText(data.frequencyHz.back());
-    const std::string unit = high.substr(high.find(' '));
-    const double unitHz = unit == " GHz" ? 1e9 : unit == " MHz" ? 1e6 : unit == " kHz" ? 1e3 : 1;
-    return "(" + shortDoubleText(data.frequencyHz.front() / unitHz) + " to " + high + ")";
+    const text::FrequencyUnit unit = text::frequencyUnit(data.frequencyHz.back());
+    return "(" + shortDoubleText(data.frequencyHz.front() / unit.hertz) + " to " +
+           frequencyText(data.frequencyHz.back()) + ")";
 }
 
 // The load of a design from a Touchstone file at the design frequency.

@@ -362,18 +362,6 @@ std::optional<band::Sweep> parseSweep(std::string_view text, std::string& error)
     return sweep;
 }
 
-std::string frequencyText(double hertz) {
-    const double magnitude = std::fabs(hertz);
-    if (magnitude >= 1e9) {
-        return shortDoubleText(hertz / 1e9) + " GHz";
-    }
-    if (magnitude >= 1e6) {
-        return shortDoubleText(hertz / 1e6) + " MHz";
-    }
-    if (magnitude >= 1e3) {
-        return shortDoubleText(hertz / 1e3) + " kHz";
-    }
-    return shortDoubleText(hertz) + " Hz";
-}
+std::string frequencyText(double hertz) { return text::frequencyText(hertz); }
 
 }  // namespace mivok::commands

@@ -169,24 +169,7 @@ void addBlocks(std::vector<Piece>& pieces, std::string firstText, std::size_t po
     }
 }
 
-// A number as the JSON writer writes it: the shortest decimal that reads back as the same
-// double, with ".0" on a whole number; null where it is not finite.
-void appendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    bool whole = true;
-    for (const char* c = buffer; c != result.ptr; ++c) {
-        whole = whole && *c != '.' && *c != 'e';
-    }
-    out.append(buffer, result.ptr);
-    if (whole) {
-        out += ".0";
-    }
-}
+void appendNumber(std::string& out, double value) { appendJsonNumber(out, value); }
 
 void appendNumber(std::string& out, const std::optional<double>& value) {
     if (value) {

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <string>
 
+#include "text/numbers.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::touchstone {
@@ -76,15 +77,7 @@ std::optional<double> number(std::string_view token) {
 std::string inQuotes(std::string_view token) { return "\"" + std::string(token) + "\""; }
 
 // Number text for messages: the shortest form that reads back as the same double.
-std::string shortText(double value) {
-    char buffer[400];
-    // Plain digits where they stay readable (1000000000, 0.0025), an exponent beyond.
-    const double magnitude = std::fabs(value);
-    const auto form = magnitude >= 1e-4 && magnitude < 1e15 ? std::chars_format::fixed
-                                                            : std::chars_format::general;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, form);
-    return std::string(buffer, result.ptr);
-}
+std::string shortText(double value) { return text::shortDoubleText(value); }
 
 // A keyword's name in one spelling: lower case, dashes and underscores as blanks, single blanks.
 std::string keywordName(std::string_view inside) {

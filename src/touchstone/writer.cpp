@@ -6,26 +6,21 @@
 #include <cstdio>
 #include <string>
 
+#include "text/numbers.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::touchstone {
 
 namespace {
 
-void appendNumber(std::string& out, double value) {
-    char buffer[40];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.16e", value);
-    out.append(buffer, static_cast<std::size_t>(length));
-}
+void appendNumber(std::string& out, double value) { text::appendScientific(out, value); }
 
 std::string header(double reference, std::span<const std::string> comments) {
     std::string out;
     for (const std::string& comment : comments) {
         out += "! " + comment + "\n";
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, reference);
-    out += "# Hz S RI R " + std::string(buffer, result.ptr) + "\n";
+    out += "# Hz S RI R " + text::shortestText(reference) + "\n";
     return out;
 }
 

@@ -1,15 +1,15 @@
-#include "commands/numbers.h"
+#include "text/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-namespace mivok::commands {
+namespace mivok::text {
 
 namespace {
 
-std::string notFinite(double value) {
+const char* notFinite(double value) {
     if (std::isnan(value)) {
         return "nan";
     }
@@ -85,9 +85,64 @@ std::string shortDoubleText(double value) {
     if (value == 0) {
         value = 0;
     }
-    char buffer[64];
+    // Room for the plain digits of the smallest and largest values written in fixed form.
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));
     return std::string(buffer, result.ptr);
 }
 
-}  // namespace mivok::commands
+std::string shortestText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void appendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    bool whole = true;
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        whole = whole && *c != '.' && *c != 'e';
+    }
+    out.append(buffer, result.ptr);
+    if (whole) {
+        out += ".0";
+    }
+}
+
+void appendScientific(std::string& out, double value) {
+    char buffer[40];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.16e", value);
+    out.append(buffer, static_cast<std::size_t>(length));
+}
+
+std::string significantText(double value, int digits) {
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+FrequencyUnit frequencyUnit(double hertz) {
+    const double magnitude = std::fabs(hertz);
+    if (magnitude >= 1e9) {
+        return {1e9, "GHz"};
+    }
+    if (magnitude >= 1e6) {
+        return {1e6, "MHz"};
+    }
+    if (magnitude >= 1e3) {
+        return {1e3, "kHz"};
+    }
+    return {1, "Hz"};
+}
+
+std::string frequencyText(double hertz) {
+    const FrequencyUnit unit = frequencyUnit(hertz);
+    return shortDoubleText(hertz / unit.hertz) + " " + unit.name;
+}
+
+}  // namespace mivok::text

@@ -1,0 +1,76 @@
+// Numbers as text: each form at the boundaries where it changes (plain digits and exponent, a
+// -0, values that are not finite), and the frequency units.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "text/numbers.h"
+
+namespace {
+
+using namespace mivok::text;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Numbers, EachFormAtItsBoundaries) {
+    struct Case {
+        int line;
+        std::string got;
+        const char* expected;
+    };
+    std::string json;
+    appendJsonNumber(json, 50);
+    json += " ";
+    appendJsonNumber(json, 5e8);  // to_chars' own form, as the sweeps have always had it
+    std::string jsonFraction;
+    appendJsonNumber(jsonFraction, 0.25);
+    std::string jsonInf;
+    appendJsonNumber(jsonInf, -inf);
+    std::string scientific;
+    appendScientific(scientific, -0.1);
+    const Case cases[] = {
+        {__LINE__, floatText(124.19f), "124.19"},  // not 124.19000244140625
+        {__LINE__, floatText(-0.0f), "0"},
+        {__LINE__, floatText(1e-4f), "0.0001"},
+        {__LINE__, floatText(9.9e-5f), "9.9e-05"},
+        {__LINE__, floatText(std::numeric_limits<float>::infinity()), "inf"},
+        {__LINE__, doubleText(0.1), "0.10000000000000001"},
+        {__LINE__, doubleText(-0.0), "0"},
+        {__LINE__, doubleText(1e20), "1e+20"},
+        {__LINE__, doubleText(nan), "nan"},
+        {__LINE__, shortDoubleText(1e9), "1000000000"},
+        {__LINE__, shortDoubleText(1e15), "1e+15"},
+        {__LINE__, shortDoubleText(0.0025), "0.0025"},
+        {__LINE__, shortDoubleText(-inf), "-inf"},
+        {__LINE__, shortestText(5e8), "5e+08"},
+        {__LINE__, shortestText(50), "50"},
+        {__LINE__, json, "50.0 5e+08"},
+        {__LINE__, jsonFraction, "0.25"},
+        {__LINE__, jsonInf, "null"},
+        {__LINE__, scientific, "-1.0000000000000001e-01"},
+        {__LINE__, significantText(1234567, 6), "1.23457e+06"},
+        {__LINE__, significantText(2.5, 6), "2.5"},
+        {__LINE__, frequencyText(2.4e9), "2.4 GHz"},
+        {__LINE__, frequencyText(999.5e6), "999.5 MHz"},
+        {__LINE__, frequencyText(1e3), "1 kHz"},
+        {__LINE__, frequencyText(12), "12 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.got, c.expected);
+    }
+}
+
+TEST(Numbers, FloatsBeyondTheirRangeAreInfiniteAndDecimalsReadBack) {
+    EXPECT_EQ(toFloat(1e39), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(toFloat(-1e39), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(toFloat(0.5), 0.5f);
+    // The decimal a JSON writer prints back as 124.19.
+    EXPECT_EQ(floatAsDecimal(124.19f), 124.19);
+    EXPECT_EQ(frequencyUnit(1e9).hertz, 1e9);
+    EXPECT_STREQ(frequencyUnit(999e6).name, "MHz");
+}
+
+}  // namespace
