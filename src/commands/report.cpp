@@ -159,13 +159,15 @@ void withResponses(const SweepSource& source, std::size_t first, std::size_t cou
     use(std::span<const band::Response>(formed));
 }
 
-// One piece per block of a sweep's points; `form` appends the points of [first, first + count).
+// One piece per block of a sweep's points, the first after `firstText`; `form` appends the
+// points of [first, first + count).
 template <class Form>
 void addBlocks(std::vector<Piece>& pieces, std::string firstText, std::size_t points, Form form) {
     for (std::size_t first = 0; first < points; first += band::blockPoints) {
         const std::size_t count = std::min(band::blockPoints, points - first);
-        pieces.push_back({first == 0 ? std::move(firstText) : std::string(),
-                          [form, first, count](std::string& out) { form(out, first, count); }});
+        Piece piece{{}, [form, first, count](std::string& out) { form(out, first, count); }};
+        piece.text.swap(firstText);  // the first piece takes it, the others find it empty
+        pieces.push_back(std::move(piece));
     }
 }
 

@@ -1,0 +1,275 @@
+// `mivok design`: its options, and the designs for the case they give.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+
+#include "commands/design.h"
+#include "commands/numbers.h"
+#include "commands/subcommands.h"
+#include "model/matchable.h"
+
+namespace mivok::commands {
+
+namespace {
+
+std::optional<std::vector<int>> circuitList(const std::string& text, std::string& error) {
+    std::vector<int> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string item;
+        for (std::size_t i = start; i < end; ++i) {
+            if (text[i] != ' ') {
+                item += text[i];
+            }
+        }
+        int circuit = 0;
+        const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), circuit);
+        const bool known = std::find(std::begin(synthesisCircuits), std::end(synthesisCircuits),
+                                     circuit) != std::end(synthesisCircuits);
+        if (ec != std::errc{} || ptr != item.data() + item.size() || !known) {
+            error = "--circuits: " + inQuotes(item) +
+                    " is not a synthesis circuit: expected some of 10,21,22,31,32";
+            return std::nullopt;
+        }
+        if (std::find(out.begin(), out.end(), circuit) == out.end()) {
+            out.push_back(circuit);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The load of a design from a Touchstone file at the design frequency.
+std::optional<FileLoad> fileLoad(const std::string& path, const std::string& freqText,
+                                 double frequencyHz, std::string& error) {
+    touchstone::ReadResult read = touchstone::readOnePortFile(path);
+    if (!read.data) {
+        error = read.error;
+        return std::nullopt;
+    }
+    const touchstone::OnePort& data = *read.data;
+    const auto point = touchstone::valueAt(data, frequencyHz);
+    if (!point) {
+        error = "--freq " + freqText + " is outside " + path + " " + rangeText(data);
+        return std::nullopt;
+    }
+    FileLoad load{path, std::move(*read.data), *point, 0};
+    load.reflection = std::abs(touchstone::reflectionOf(load.data, point->value));
+    return load;
+}
+
+}  // namespace
+
+CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
+    CLI::App* command = app.add_subcommand(
+        "design",
+        "Design the transformers of circuits 10, 21, 22, 31 and 32 for a load, as the dialogue's "
+        "synthesis does, and print every design and the circuits without one.");
+    command
+        ->add_option("--load", o.load,
+                     "the load: R+jX in Ohm (60-80j, 60-j80, 50, -j25, 1e3+2e2j), or "
+                     "P,Q in the format of --load-format")
+        ->type_name("Z");
+    command
+        ->add_option("--load-format", o.loadFormat,
+                     "the format of --load: s11db, s11mag, zpolar, ypolar, rx, gb, rpcp, "
+                     "rsls or 1 to 8 (S11 referred to 50 Ohm)")
+        ->type_name("FORMAT");
+    command
+        ->add_option("--load-file", o.loadFile,
+                     "the load from a 1-port Touchstone file (1.1 or 2.0), taken at "
+                     "--freq or interpolated between the two points around it")
+        ->type_name("FILE");
+    command->add_option("--input", o.input, "the desired input impedance, as --load")
+        ->capture_default_str()
+        ->type_name("Z");
+    command->add_option("--input-format", o.inputFormat, "the format of --input, as --load-format")
+        ->type_name("FORMAT");
+    command->add_option("--stub-zo", o.stubZo, "Zs of the stub of circuits 21 and 22 (Ohm)")
+        ->capture_default_str()
+        ->type_name("OHM");
+    command->add_option("--line-zo", o.lineZo, "Zo of the line of circuits 31 and 32 (Ohm)")
+        ->capture_default_str()
+        ->type_name("OHM");
+    command->add_option("--zo-limits", o.zoLimits, "Zomin,Zomax of the search of circuit 22 (Ohm)")
+        ->capture_default_str()
+        ->type_name("MIN,MAX");
+    command->add_option("--circuits", o.circuits, "the circuits to print")
+        ->capture_default_str()
+        ->type_name("LIST");
+    command
+        ->add_option("--vf", o.vf,
+                     "velocity factor of the lines; with --freq each length is also "
+                     "given in mm")
+        ->capture_default_str()
+        ->type_name("VF");
+    addCommon(*command, o.common,
+              "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
+    command->footer(frequencyModelText);
+    return command;
+}
+
+Result runDesignCommand(const DesignOptions& o) {
+    std::string error;
+    DesignCase c;
+    DesignReport report;
+    const auto frequency = frequencyOption(o.common, error);
+    if (!error.empty()) {
+        return failed(error);
+    }
+    c.frequencyHz = frequency;
+    const auto request = bandRequest(o.common, frequency.has_value(), error);
+    if (!request) {
+        return failed(error);
+    }
+
+    const auto input = terminationOption("--input", o.input, "--input-format", o.inputFormat,
+                                         frequency.has_value(), error);
+    if (!input) {
+        return failed(error);
+    }
+    c.input = *input;
+
+    const bool typed = !o.load.empty();
+    const bool fromFile = !o.loadFile.empty();
+    if (typed == fromFile) {
+        return failed(typed ? "--load and --load-file: two loads, expected one of them"
+                            : "design: no load, expected --load Z or --load-file FILE");
+    }
+    const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
+    if (typed) {
+        const auto load = terminationOption("--load", o.load, "--load-format", o.loadFormat,
+                                            frequency.has_value(), error);
+        if (!load) {
+            return failed(error);
+        }
+        report.typedLoad = *load;
+        model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
+        c.load = {c.loadImmittance.R, c.loadImmittance.X};
+    } else {
+        if (!o.loadFormat.empty()) {
+            return failed(
+                "--load-format: not used with --load-file, whose data say their "
+                "format");
+        }
+        if (!frequency) {
+            return failed(
+                "--freq: needed with --load-file, expected the design frequency, "
+                "e.g. --freq 2.4GHz");
+        }
+        auto file = fileLoad(o.loadFile, o.common.freq, *frequency, error);
+        if (!file) {
+            return failed(error);
+        }
+        c.load = touchstone::impedanceOf(file->data, file->point.value);
+        model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
+                            c.loadImmittance);
+        const std::string magnitude = "|S11| = " + shortDoubleText(file->reflection);
+        switch (model::loadMatch(file->reflection)) {
+        case model::LoadMatch::active:
+            c.unmatchable = "the load is active (" + magnitude +
+                            ", above 1): no lossless transformer matches it";
+            break;
+        case model::LoadMatch::lossless:
+            c.unmatchable =
+                "the load is lossless (" + magnitude + "): no lossless transformer matches it";
+            break;
+        case model::LoadMatch::nearlyLossless:
+            report.warnings.push_back("the load reflects nearly all the power (" + magnitude +
+                                      ", above 0.99): its designs need extreme values");
+            break;
+        case model::LoadMatch::matchable: break;
+        }
+        report.file = std::move(file);
+    }
+
+    const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
+    if (!stubZo) {
+        return failed(error);
+    }
+    const auto lineZo = realOption("--line-zo", o.lineZo,
+                                   "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
+    if (!lineZo) {
+        return failed(error);
+    }
+    const auto limits =
+        realPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", error);
+    if (!limits) {
+        return failed(error);
+    }
+    const auto circuits = circuitList(o.circuits, error);
+    if (!circuits) {
+        return failed(error);
+    }
+    const auto vf =
+        parsePositive("--vf", o.vf, "a velocity factor above 0 and at most 1, e.g. 0.66", error);
+    if (!vf) {
+        return failed(error);
+    }
+    if (*vf > 1) {
+        return failed("--vf: " + inQuotes(o.vf) +
+                      " is above 1: expected a velocity factor above 0 and at most 1, e.g. 0.66");
+    }
+    c.stubZo = *stubZo;
+    c.lineZo = *lineZo;
+    c.zoMin = limits->first;
+    c.zoMax = limits->second;
+    c.circuits = *circuits;
+    c.velocityFactor = *vf;
+
+    report.outcome = runDesign(c);
+    for (const Design& d : report.outcome.designs) {
+        // Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose
+        // printed values do not give the input is said to be so.
+        if (d.mismatch && *d.mismatch > 1e-3) {
+            report.warnings.push_back(
+                "circuit " + std::to_string(d.circuit) +
+                (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
+                ": its printed values do not give the input (|Gamma| = " +
+                shortDoubleText(*d.mismatch) + ")");
+        }
+    }
+    Result result;
+    if (frequency) {
+        auto band = bandFrequencies(*request, *frequency, report.file ? &*report.file : nullptr,
+                                    o.common, error);
+        if (!band) {
+            return failed(error);
+        }
+        const band::Load load = report.file
+                                    ? fileLoadModel(report.file->data)
+                                    : typedLoadModel(report.typedLoad->format,
+                                                     enteredValues(o.load, !o.loadFormat.empty(),
+                                                                   report.typedLoad->format),
+                                                     c.loadImmittance, *frequency);
+        for (const Design& d : report.outcome.designs) {
+            band->designs.push_back({designName(d),
+                                     {transformerOf(d, *frequency), load, report.outcome.desired},
+                                     {},
+                                     {},
+                                     {}});
+        }
+        band->keepSweeps = !o.common.plot.empty();
+        sweepDesigns(*band);
+        if (!addBandOutputs(o.common, *band, result, error)) {
+            return failed(error);
+        }
+        report.band = std::move(band);
+    }
+    report.designCase = std::move(c);
+    if (formOf(o.common) == OutputForm::csv) {
+        for (const std::string& w : report.warnings) {
+            result.notes += "mivok: warning: " + w + "\n";
+        }
+    }
+    result.form = formOf(o.common);
+    result.design = std::move(report);
+    return result;
+}
+
+}  // namespace mivok::commands
