@@ -76,73 +76,81 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o) {
     return command;
 }
 
-Result runAnalyzeCommand(const AnalyzeOptions& o) {
-    std::string error;
-    AnalysisCase c;
-    const auto frequency = frequencyOption(o.common, error);
-    if (!error.empty()) {
-        return failed(error);
-    }
-    c.frequencyHz = frequency;
-    const auto request = bandRequest(o.common, frequency.has_value(), error);
-    if (!request) {
-        return failed(error);
-    }
+namespace {
 
+// The stub of a circuit with one: its Zs and bs, and a --stub-kind that agrees with the circuit.
+bool readStub(const AnalyzeOptions& o, AnalysisCase& c, std::string& error) {
+    const int circuit = c.circuit;
+    if (o.stub.empty()) {
+        error = "--stub: needed for circuit " + std::to_string(circuit) +
+                ", expected Zs,bs in Ohm and degrees, e.g. --stub 50,45";
+        return false;
+    }
+    const auto stub = realPair("--stub", o.stub, "Zs,bs in Ohm and degrees, e.g. 50,45", error);
+    if (!stub) {
+        return false;
+    }
+    c.zs = stub->first;
+    c.bs = stub->second;
+    const bool open = circuit % 10 == 0;
+    if (o.stubKind.empty()) {
+        return true;
+    }
+    const std::string kind = lower(o.stubKind);
+    if (kind != "open" && kind != "shorted") {
+        error = "--stub-kind: " + inQuotes(o.stubKind) +
+                " is not a stub kind: expected open or shorted";
+        return false;
+    }
+    if ((kind == "open") != open) {
+        error = "--stub-kind " + o.stubKind + ": circuit " + std::to_string(circuit) + " has " +
+                (open ? "an open" : "a shorted") + " stub, expected --circuit " +
+                std::to_string(open ? circuit + 5 : circuit - 5) + " for " +
+                (open ? "a shorted" : "an open") + " one";
+        return false;
+    }
+    return true;
+}
+
+// The transformer: its circuit, line and stub.
+bool readTransformer(const AnalyzeOptions& o, AnalysisCase& c, std::string& error) {
     int circuit = 0;
     const auto [ptr, ec] =
         std::from_chars(o.circuit.data(), o.circuit.data() + o.circuit.size(), circuit);
     const std::set<int> catalogue{10, 20, 25, 30, 35};
     if (ec != std::errc{} || ptr != o.circuit.data() + o.circuit.size() ||
         catalogue.count(circuit) == 0) {
-        return failed("--circuit: " + inQuotes(o.circuit) +
-                      " is not a circuit of the analysis: expected 10, 20, 25, 30 or 35");
+        error = "--circuit: " + inQuotes(o.circuit) +
+                " is not a circuit of the analysis: expected 10, 20, 25, 30 or 35";
+        return false;
     }
     c.circuit = circuit;
     const auto line = realPair("--line", o.line, "Zo,bo in Ohm and degrees, e.g. 50,90", error);
     if (!line) {
-        return failed(error);
+        return false;
     }
     c.zo = line->first;
     c.bo = line->second;
-    if (circuit == 10) {
-        if (!o.stub.empty() || !o.stubKind.empty()) {
-            return failed(std::string(o.stub.empty() ? "--stub-kind" : "--stub") +
-                          ": circuit 10 has no stub, expected circuit 20, 25, 30 or 35 for one");
-        }
-    } else {
-        if (o.stub.empty()) {
-            return failed("--stub: needed for circuit " + std::to_string(circuit) +
-                          ", expected Zs,bs in Ohm and degrees, e.g. --stub 50,45");
-        }
-        const auto stub = realPair("--stub", o.stub, "Zs,bs in Ohm and degrees, e.g. 50,45", error);
-        if (!stub) {
-            return failed(error);
-        }
-        c.zs = stub->first;
-        c.bs = stub->second;
-        const bool open = circuit % 10 == 0;
-        if (!o.stubKind.empty()) {
-            const std::string kind = lower(o.stubKind);
-            if (kind != "open" && kind != "shorted") {
-                return failed("--stub-kind: " + inQuotes(o.stubKind) +
-                              " is not a stub kind: expected open or shorted");
-            }
-            if ((kind == "open") != open) {
-                return failed("--stub-kind " + o.stubKind + ": circuit " + std::to_string(circuit) +
-                              " has " + (open ? "an open" : "a shorted") +
-                              " stub, expected --circuit " +
-                              std::to_string(open ? circuit + 5 : circuit - 5) + " for " +
-                              (open ? "a shorted" : "an open") + " one");
-            }
-        }
+    if (circuit != 10) {
+        return readStub(o, c, error);
     }
+    if (!o.stub.empty() || !o.stubKind.empty()) {
+        error = std::string(o.stub.empty() ? "--stub-kind" : "--stub") +
+                ": circuit 10 has no stub, expected circuit 20, 25, 30 or 35 for one";
+        return false;
+    }
+    return true;
+}
+
+// The computation and the one termination it takes: the load, the measured input or the
+// generator (none for the S-parameters); the others must not be given.
+bool readComputation(const AnalyzeOptions& o, bool haveFrequency, AnalysisCase& c,
+                     std::string& error) {
     const auto mode = modeOption(o.mode, error);
     if (!mode) {
-        return failed(error);
+        return false;
     }
     c.mode = *mode;
-
     struct TerminationOption {
         AnalysisMode mode;
         const char* name;
@@ -158,29 +166,79 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
     for (const TerminationOption& t : terminations) {
         if (t.mode != c.mode) {
             if (!t.value.empty() || !t.format.empty()) {
-                return failed(
-                    std::string(t.value.empty() ? t.formatName : t.name) + ": not used by --mode " +
-                    std::string(modeName(c.mode)) +
-                    (c.mode == AnalysisMode::sparams
-                         ? ", which needs no termination"
-                         : ", expected " +
-                               std::string(terminations[static_cast<int>(c.mode) - 1].name)));
+                error = std::string(t.value.empty() ? t.formatName : t.name) +
+                        ": not used by --mode " + std::string(modeName(c.mode)) +
+                        (c.mode == AnalysisMode::sparams
+                             ? ", which needs no termination"
+                             : ", expected " +
+                                   std::string(terminations[static_cast<int>(c.mode) - 1].name));
+                return false;
             }
             continue;
         }
         if (t.value.empty()) {
-            return failed(std::string(t.name) + ": needed by --mode " +
-                          std::string(modeName(c.mode)) + ", expected an impedance, e.g. " +
-                          t.name + " 60-80j");
+            error = std::string(t.name) + ": needed by --mode " + std::string(modeName(c.mode)) +
+                    ", expected an impedance, e.g. " + t.name + " 60-80j";
+            return false;
         }
-        const auto termination = terminationOption(t.name, t.value, t.formatName, t.format,
-                                                   frequency.has_value(), error);
+        const auto termination =
+            terminationOption(t.name, t.value, t.formatName, t.format, haveFrequency, error);
         if (!termination) {
-            return failed(error);
+            return false;
         }
         c.termination = *termination;
     }
+    return true;
+}
 
+// The transformer over the band, S11 against the reference, its files and its pictures.
+bool addAnalysisBand(const AnalyzeOptions& o, const BandRequest& request, double f0Hz,
+                     AnalysisReport& report, Result& result, std::string& error) {
+    const AnalysisCase& c = report.analysisCase;
+    auto band = bandFrequencies(request, f0Hz, nullptr, o.common, error);
+    if (!band) {
+        return false;
+    }
+    Design transformer{c.circuit, c.zo, c.bo, {}, {}, {}, {}, {}};
+    if (c.circuit != 10) {
+        transformer.stub = StubDesign{c.circuit % 10 == 0, c.circuit / 10 == 3, c.zs, c.bs};
+    }
+    // For sparams the transformer ends in the reference itself.
+    const double r0 = band->referenceOhm;
+    const band::Load load =
+        c.mode == AnalysisMode::input
+            ? typedLoadModel(c.termination.format,
+                             enteredValues(o.load, !o.loadFormat.empty(), c.termination.format),
+                             report.outcome.entered, f0Hz)
+            : band::Load::seriesCircuit({r0, 0}, f0Hz);
+    band->designs.push_back({"c" + std::to_string(c.circuit),
+                             {transformerOf(transformer, f0Hz), load, {r0, 0}},
+                             {},
+                             {},
+                             {}});
+    band->keepSweeps = !o.common.plot.empty();
+    sweepDesigns(*band);
+    if (!addBandOutputs(o.common, *band, result, error)) {
+        return false;
+    }
+    report.band = std::move(band);
+    return true;
+}
+
+}  // namespace
+
+Result runAnalyzeCommand(const AnalyzeOptions& o) {
+    std::string error;
+    const auto start = commandStart(o.common, error);
+    if (!start) {
+        return failed(error);
+    }
+    AnalysisCase c;
+    c.frequencyHz = start->frequency;
+    if (!readTransformer(o, c, error) ||
+        !readComputation(o, start->frequency.has_value(), c, error)) {
+        return failed(error);
+    }
     AnalysisReport report{c, runAnalysis(c), {}};
     Result result;
     const bool terminated = c.mode == AnalysisMode::input || c.mode == AnalysisMode::sparams;
@@ -189,34 +247,9 @@ Result runAnalyzeCommand(const AnalyzeOptions& o) {
                       ": a band needs --mode input or sparams, whose transformer ends in a known "
                       "load");
     }
-    if (frequency && terminated) {
-        auto band = bandFrequencies(*request, *frequency, nullptr, o.common, error);
-        if (!band) {
-            return failed(error);
-        }
-        Design transformer{c.circuit, c.zo, c.bo, {}, {}, {}, {}, {}};
-        if (c.circuit != 10) {
-            transformer.stub = StubDesign{c.circuit % 10 == 0, c.circuit / 10 == 3, c.zs, c.bs};
-        }
-        // S11 against the reference: for sparams the transformer ends in the reference itself.
-        const double r0 = band->referenceOhm;
-        const band::Load load =
-            c.mode == AnalysisMode::input
-                ? typedLoadModel(c.termination.format,
-                                 enteredValues(o.load, !o.loadFormat.empty(), c.termination.format),
-                                 report.outcome.entered, *frequency)
-                : band::Load::seriesCircuit({r0, 0}, *frequency);
-        band->designs.push_back({"c" + std::to_string(c.circuit),
-                                 {transformerOf(transformer, *frequency), load, {r0, 0}},
-                                 {},
-                                 {},
-                                 {}});
-        band->keepSweeps = !o.common.plot.empty();
-        sweepDesigns(*band);
-        if (!addBandOutputs(o.common, *band, result, error)) {
-            return failed(error);
-        }
-        report.band = std::move(band);
+    if (start->frequency && terminated &&
+        !addAnalysisBand(o, start->request, *start->frequency, report, result, error)) {
+        return failed(error);
     }
     result.form = formOf(o.common);
     result.analysis = std::move(report);

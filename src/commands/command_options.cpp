@@ -207,6 +207,20 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
     return request;
 }
 
+std::optional<CommandStart> commandStart(const CommonOptions& o, std::string& error) {
+    CommandStart start;
+    start.frequency = frequencyOption(o, error);
+    if (!error.empty()) {
+        return std::nullopt;
+    }
+    auto request = bandRequest(o, start.frequency.has_value(), error);
+    if (!request) {
+        return std::nullopt;
+    }
+    start.request = *request;
+    return start;
+}
+
 // The files and pictures of the band, added to `result`; false with `error` set.
 bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& result,
                     std::string& error) {

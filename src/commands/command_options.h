@@ -102,6 +102,13 @@ struct BandRequest {
 };
 std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequency,
                                        std::string& error);
+// --freq and the options over a band, read before anything else.
+struct CommandStart {
+    std::optional<double> frequency;
+    BandRequest request;
+};
+std::optional<CommandStart> commandStart(const CommonOptions& o, std::string& error);
+
 // The files and pictures of the band, added to `result`; false with `error` set.
 bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& result,
                     std::string& error);

@@ -114,106 +114,109 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
     return command;
 }
 
-Result runDesignCommand(const DesignOptions& o) {
-    std::string error;
-    DesignCase c;
-    DesignReport report;
-    const auto frequency = frequencyOption(o.common, error);
-    if (!error.empty()) {
-        return failed(error);
-    }
-    c.frequencyHz = frequency;
-    const auto request = bandRequest(o.common, frequency.has_value(), error);
-    if (!request) {
-        return failed(error);
-    }
+namespace {
 
+// The load from a Touchstone file at the design frequency, and whether it can be matched at all.
+bool readFileLoad(const DesignOptions& o, double frequencyHz, DesignCase& c, DesignReport& report,
+                  std::string& error) {
+    auto file = fileLoad(o.loadFile, o.common.freq, frequencyHz, error);
+    if (!file) {
+        return false;
+    }
+    c.load = touchstone::impedanceOf(file->data, file->point.value);
+    model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5,
+                        toFloat(frequencyHz / 1e9), c.loadImmittance);
+    const std::string magnitude = "|S11| = " + shortDoubleText(file->reflection);
+    switch (model::loadMatch(file->reflection)) {
+    case model::LoadMatch::active:
+        c.unmatchable =
+            "the load is active (" + magnitude + ", above 1): no lossless transformer matches it";
+        break;
+    case model::LoadMatch::lossless:
+        c.unmatchable =
+            "the load is lossless (" + magnitude + "): no lossless transformer matches it";
+        break;
+    case model::LoadMatch::nearlyLossless:
+        report.warnings.push_back("the load reflects nearly all the power (" + magnitude +
+                                  ", above 0.99): its designs need extreme values");
+        break;
+    case model::LoadMatch::matchable: break;
+    }
+    report.file = std::move(file);
+    return true;
+}
+
+// The desired input and the load, typed or from a file.
+bool readTerminations(const DesignOptions& o, const std::optional<double>& frequency, DesignCase& c,
+                      DesignReport& report, std::string& error) {
     const auto input = terminationOption("--input", o.input, "--input-format", o.inputFormat,
                                          frequency.has_value(), error);
     if (!input) {
-        return failed(error);
+        return false;
     }
     c.input = *input;
-
     const bool typed = !o.load.empty();
     const bool fromFile = !o.loadFile.empty();
     if (typed == fromFile) {
-        return failed(typed ? "--load and --load-file: two loads, expected one of them"
-                            : "design: no load, expected --load Z or --load-file FILE");
+        error = typed ? "--load and --load-file: two loads, expected one of them"
+                      : "design: no load, expected --load Z or --load-file FILE";
+        return false;
     }
-    const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
-    if (typed) {
-        const auto load = terminationOption("--load", o.load, "--load-format", o.loadFormat,
-                                            frequency.has_value(), error);
-        if (!load) {
-            return failed(error);
-        }
-        report.typedLoad = *load;
-        model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
-        c.load = {c.loadImmittance.R, c.loadImmittance.X};
-    } else {
+    if (fromFile) {
         if (!o.loadFormat.empty()) {
-            return failed(
-                "--load-format: not used with --load-file, whose data say their "
-                "format");
+            error = "--load-format: not used with --load-file, whose data say their format";
+            return false;
         }
         if (!frequency) {
-            return failed(
-                "--freq: needed with --load-file, expected the design frequency, "
-                "e.g. --freq 2.4GHz");
+            error =
+                "--freq: needed with --load-file, expected the design frequency, e.g. --freq "
+                "2.4GHz";
+            return false;
         }
-        auto file = fileLoad(o.loadFile, o.common.freq, *frequency, error);
-        if (!file) {
-            return failed(error);
-        }
-        c.load = touchstone::impedanceOf(file->data, file->point.value);
-        model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
-                            c.loadImmittance);
-        const std::string magnitude = "|S11| = " + shortDoubleText(file->reflection);
-        switch (model::loadMatch(file->reflection)) {
-        case model::LoadMatch::active:
-            c.unmatchable = "the load is active (" + magnitude +
-                            ", above 1): no lossless transformer matches it";
-            break;
-        case model::LoadMatch::lossless:
-            c.unmatchable =
-                "the load is lossless (" + magnitude + "): no lossless transformer matches it";
-            break;
-        case model::LoadMatch::nearlyLossless:
-            report.warnings.push_back("the load reflects nearly all the power (" + magnitude +
-                                      ", above 0.99): its designs need extreme values");
-            break;
-        case model::LoadMatch::matchable: break;
-        }
-        report.file = std::move(file);
+        return readFileLoad(o, *frequency, c, report, error);
     }
+    const auto load = terminationOption("--load", o.load, "--load-format", o.loadFormat,
+                                        frequency.has_value(), error);
+    if (!load) {
+        return false;
+    }
+    const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
+    report.typedLoad = *load;
+    model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
+    c.load = {c.loadImmittance.R, c.loadImmittance.X};
+    return true;
+}
 
+// The stub's and the line's impedances, the limits of circuit 22, the circuits and the
+// velocity factor.
+bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
     const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
-        return failed(error);
+        return false;
     }
     const auto lineZo = realOption("--line-zo", o.lineZo,
                                    "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
     if (!lineZo) {
-        return failed(error);
+        return false;
     }
     const auto limits =
         realPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", error);
     if (!limits) {
-        return failed(error);
+        return false;
     }
     const auto circuits = circuitList(o.circuits, error);
     if (!circuits) {
-        return failed(error);
+        return false;
     }
     const auto vf =
         parsePositive("--vf", o.vf, "a velocity factor above 0 and at most 1, e.g. 0.66", error);
     if (!vf) {
-        return failed(error);
+        return false;
     }
     if (*vf > 1) {
-        return failed("--vf: " + inQuotes(o.vf) +
-                      " is above 1: expected a velocity factor above 0 and at most 1, e.g. 0.66");
+        error = "--vf: " + inQuotes(o.vf) +
+                " is above 1: expected a velocity factor above 0 and at most 1, e.g. 0.66";
+        return false;
     }
     c.stubZo = *stubZo;
     c.lineZo = *lineZo;
@@ -221,11 +224,13 @@ Result runDesignCommand(const DesignOptions& o) {
     c.zoMax = limits->second;
     c.circuits = *circuits;
     c.velocityFactor = *vf;
+    return true;
+}
 
-    report.outcome = runDesign(c);
+// Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose printed
+// values do not give the input is said to be so.
+void warnOfMismatches(DesignReport& report) {
     for (const Design& d : report.outcome.designs) {
-        // Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose
-        // printed values do not give the input is said to be so.
         if (d.mismatch && *d.mismatch > 1e-3) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
@@ -234,34 +239,56 @@ Result runDesignCommand(const DesignOptions& o) {
                 shortDoubleText(*d.mismatch) + ")");
         }
     }
-    Result result;
-    if (frequency) {
-        auto band = bandFrequencies(*request, *frequency, report.file ? &*report.file : nullptr,
-                                    o.common, error);
-        if (!band) {
-            return failed(error);
-        }
-        const band::Load load = report.file
-                                    ? fileLoadModel(report.file->data)
-                                    : typedLoadModel(report.typedLoad->format,
-                                                     enteredValues(o.load, !o.loadFormat.empty(),
-                                                                   report.typedLoad->format),
-                                                     c.loadImmittance, *frequency);
-        for (const Design& d : report.outcome.designs) {
-            band->designs.push_back({designName(d),
-                                     {transformerOf(d, *frequency), load, report.outcome.desired},
-                                     {},
-                                     {},
-                                     {}});
-        }
-        band->keepSweeps = !o.common.plot.empty();
-        sweepDesigns(*band);
-        if (!addBandOutputs(o.common, *band, result, error)) {
-            return failed(error);
-        }
-        report.band = std::move(band);
+}
+
+// Every design over the band, its files and its pictures.
+bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0Hz,
+                   DesignReport& report, Result& result, std::string& error) {
+    auto band =
+        bandFrequencies(request, f0Hz, report.file ? &*report.file : nullptr, o.common, error);
+    if (!band) {
+        return false;
     }
-    report.designCase = std::move(c);
+    const band::Load load =
+        report.file
+            ? fileLoadModel(report.file->data)
+            : typedLoadModel(report.typedLoad->format,
+                             enteredValues(o.load, !o.loadFormat.empty(), report.typedLoad->format),
+                             report.designCase.loadImmittance, f0Hz);
+    for (const Design& d : report.outcome.designs) {
+        band->designs.push_back(
+            {designName(d), {transformerOf(d, f0Hz), load, report.outcome.desired}, {}, {}, {}});
+    }
+    band->keepSweeps = !o.common.plot.empty();
+    sweepDesigns(*band);
+    if (!addBandOutputs(o.common, *band, result, error)) {
+        return false;
+    }
+    report.band = std::move(band);
+    return true;
+}
+
+}  // namespace
+
+Result runDesignCommand(const DesignOptions& o) {
+    std::string error;
+    const auto start = commandStart(o.common, error);
+    if (!start) {
+        return failed(error);
+    }
+    DesignReport report;
+    DesignCase& c = report.designCase;
+    c.frequencyHz = start->frequency;
+    if (!readTerminations(o, start->frequency, c, report, error) || !readSettings(o, c, error)) {
+        return failed(error);
+    }
+    report.outcome = runDesign(c);
+    warnOfMismatches(report);
+    Result result;
+    if (start->frequency &&
+        !addDesignBand(o, start->request, *start->frequency, report, result, error)) {
+        return failed(error);
+    }
     if (formOf(o.common) == OutputForm::csv) {
         for (const std::string& w : report.warnings) {
             result.notes += "mivok: warning: " + w + "\n";
