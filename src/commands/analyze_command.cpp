@@ -216,9 +216,7 @@ bool addAnalysisBand(const AnalyzeOptions& o, const BandRequest& request, double
                              {},
                              {},
                              {}});
-    band->keepSweeps = !o.common.plot.empty();
-    sweepDesigns(*band);
-    if (!addBandOutputs(o.common, *band, result, error)) {
+    if (!sweepAndExport(o.common, *band, result, error)) {
         return false;
     }
     report.band = std::move(band);

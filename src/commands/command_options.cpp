@@ -276,6 +276,12 @@ bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& resu
     return true;
 }
 
+bool sweepAndExport(const CommonOptions& o, BandReport& band, Result& result, std::string& error) {
+    band.keepSweeps = !o.plot.empty();
+    sweepDesigns(band);
+    return addBandOutputs(o, band, result, error);
+}
+
 // The frequencies of the band: --sweep, a Touchstone load's own points, or 0.5 f0 to 1.5 f0.
 std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0Hz,
                                           const FileLoad* file, const CommonOptions& o,

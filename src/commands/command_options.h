@@ -112,6 +112,9 @@ std::optional<CommandStart> commandStart(const CommonOptions& o, std::string& er
 // The files and pictures of the band, added to `result`; false with `error` set.
 bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& result,
                     std::string& error);
+// Sweeps the band's designs (keeping the sweeps only for a plot, the output forms them again)
+// and adds the files and pictures of the band to `result`; false with `error` set.
+bool sweepAndExport(const CommonOptions& o, BandReport& band, Result& result, std::string& error);
 // The frequencies of the band: --sweep, a Touchstone load's own points, or 0.5 f0 to 1.5 f0.
 std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0Hz,
                                           const FileLoad* file, const CommonOptions& o,

@@ -259,9 +259,7 @@ bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0
         band->designs.push_back(
             {designName(d), {transformerOf(d, f0Hz), load, report.outcome.desired}, {}, {}, {}});
     }
-    band->keepSweeps = !o.common.plot.empty();
-    sweepDesigns(*band);
-    if (!addBandOutputs(o.common, *band, result, error)) {
+    if (!sweepAndExport(o.common, *band, result, error)) {
         return false;
     }
     report.band = std::move(band);
