@@ -339,7 +339,7 @@ bool TerminalFrontEnd::draw(const video::Screen& screen) {
     return false;
 }
 
-TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
+TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput(int timeoutMs) {
     // The flag signals stay blocked from the look at the flags until ppoll unblocks them, so
     // that one arriving in between still wakes the wait.
     const sigset_t flags = flagSignalSet();
@@ -350,11 +350,15 @@ TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
         return Wait::signal;
     }
     pollfd p{in_, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, nullptr, &original);
+    const timespec timeout{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
+    const int ready = ::ppoll(&p, 1, timeoutMs >= 0 ? &timeout : nullptr, &original);
     const int pollErrno = errno;
     ::sigprocmask(SIG_SETMASK, &original, nullptr);
     if (ready < 0) {
         return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
+    }
+    if (ready == 0) {
+        return Wait::timeout;
     }
     if ((p.revents & POLLIN) == 0) {
         return Wait::closed;  // hung up or in error
@@ -399,9 +403,13 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
         if (!draw(screen)) {
             return {LineStatus::endOfInput, {}};
         }
-        switch (waitForInput()) {
+        // An open escape sequence waits a little for the rest of its key; the whole wait
+        // begins again after a signal, which does no harm.
+        const bool sequence = editor_.inSequence();
+        switch (waitForInput(sequence ? LineEditor::sequenceTimeoutMs : -1)) {
         case Wait::input:
         case Wait::signal: break;
+        case Wait::timeout: editor_.expire(); break;
         case Wait::closed: return {LineStatus::endOfInput, {}};
         }
     }

@@ -48,13 +48,14 @@ public:
     static constexpr std::size_t handledSignalCount = 12;
 
 private:
-    enum class Wait { input, signal, closed };
+    enum class Wait { input, signal, timeout, closed };
 
     void updateSettings();
     // Acts on the flags the signal handlers set; true on an interrupt.
     bool handleSignals();
     bool draw(const video::Screen& screen);
-    Wait waitForInput();
+    // Waits for bytes (at most `timeoutMs`, or without end when it is negative) or a signal.
+    Wait waitForInput(int timeoutMs);
     void askTerminal();
 
     int in_;
