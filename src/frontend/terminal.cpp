@@ -284,25 +284,29 @@ void TerminalFrontEnd::askTerminal() {
 void TerminalFrontEnd::updateSettings() {
     winsize ws{};
     TerminalSize size;
-    int cellWidth = replyCellWidth_ > 0 ? replyCellWidth_ : defaultCellWidth;
-    int cellHeight = replyCellHeight_ > 0 ? replyCellHeight_ : defaultCellHeight;
+    // The cell size the terminal stated; else the one its window size in pixels gives (xterm
+    // counts its border in, 2 pixels on each side by default, which rounding down takes out).
+    int cellWidth = replyCellWidth_;
+    int cellHeight = replyCellHeight_;
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size = {ws.ws_col, ws.ws_row};
-        if (replyCellWidth_ == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        if (cellWidth == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
             cellWidth = ws.ws_xpixel / ws.ws_col;
             cellHeight = ws.ws_ypixel / ws.ws_row;
         }
     }
     settings_.size = size;
     settings_.colour = choice_.colour;
-    const int scale =
-        sixelCapable_ ? sixelScale(cellWidth, cellHeight, size.columns, size.rows) : 0;
+    const int scale = sixelCapable_ ? sixelScale(cellWidth > 0 ? cellWidth : defaultCellWidth,
+                                                 cellHeight > 0 ? cellHeight : defaultCellHeight,
+                                                 size.columns, size.rows)
+                                    : 0;
     // An image that does not fit would scroll the screen: such a terminal gets the symbols.
     settings_.sixel = scale > 0;
     settings_.sixelScale = scale > 0 ? scale : 1;
-    // Only a cell size the terminal stated itself places an update exactly on its cells.
-    settings_.cellWidth = replyCellWidth_;
-    settings_.cellHeight = replyCellHeight_;
+    // With the cell size known, an update is placed exactly on its cells.
+    settings_.cellWidth = cellWidth;
+    settings_.cellHeight = cellHeight;
 }
 
 bool TerminalFrontEnd::handleSignals() {
