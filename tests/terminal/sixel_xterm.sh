@@ -161,12 +161,20 @@ stop_xterm
 
 # ---- a plain VT340 xterm, which does not answer CSI 16 t, and the same with sixel forced -------
 # The window's size in pixels gives the cell: a typed key is sent as a small update there too.
+# The window is white: while the picture is up, the whole window is black around it.
 for forced in "" "--graphics=sixel"; do
     LOG="$WORK/xterm-$RANDOM.log"
-    MIVOK_ARGS=$forced start_xterm "plain${forced:+-forced}" -ti vt340 -geometry 80x25+0+0 -l -lf "$LOG"
+    MIVOK_ARGS=$forced start_xterm "plain${forced:+-forced}" -ti vt340 -geometry 80x25+0+0 \
+        -bg white -fg black -l -lf "$LOG"
     to_the_first_result
     until_true '[ "$(photograph "$WORK/w.png"; differs "$WORK/w.png" "$WORK/expected.png" 320x200)" = 0 ]' ||
         fail "plain vt340 $forced: the screen differs from snapshot 6"
+    # Everything beside and below the 320 x 200 picture in the 484 x 329 window: black.
+    for area in 164x329+320+0 320x129+0+200; do
+        lit=$(/usr/bin/convert "$WORK/w.png" -crop "$area" +repage -fuzz 2% -fill black -opaque black \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$lit" = 0 ] || fail "plain vt340 $forced on white: the window around the picture is not black ($area)"
+    done
     check_typing "plain vt340 $forced"
     echo "plain vt340 ${forced:-(asked)}: $TYPED_BYTES bytes for a typed key, $ERASED_BYTES for its erase"
     [ "$TYPED_BYTES" -gt 0 ] && [ "$TYPED_BYTES" -le 300 ] && [ "$ERASED_BYTES" -le 300 ] ||
