@@ -227,6 +227,8 @@ TEST(Render, SixelSentOnlyWhenPixelsChange) {
     const std::string first = render(s, sixel, frame);
     ASSERT_NE(first.find("\x1bP"), std::string::npos);
     EXPECT_NE(first.find("\x1b[1;1H\x1bP"), std::string::npos);  // placed at the top left
+    // In a black window, as the screen is black: the erase fills with the background set.
+    EXPECT_NE(first.find("\x1b[0;40m\x1b[2J\x1b[0m"), std::string::npos);
     EXPECT_EQ(render(s, sixel, frame), "");
     s.put('5');  // typing draws a glyph: new pixels
     EXPECT_NE(render(s, sixel, frame).find("\x1bP"), std::string::npos);
@@ -237,6 +239,13 @@ TEST(Render, SixelSentOnlyWhenPixelsChange) {
     EXPECT_NE(text.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(text.find("\x1bP"), std::string::npos);
     EXPECT_NE(withoutSequences(text).find("menu"), std::string::npos);
+    EXPECT_NE(text.find("\x1b[0m\x1b[?7l\x1b[2J"), std::string::npos);  // the terminal's own
+    // Without colours the window stays the terminal's own.
+    s.setVideoMode(4);
+    sixel.colour = false;
+    const std::string plain = render(s, sixel, frame);
+    EXPECT_NE(plain.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(plain.find("40m"), std::string::npos);
 }
 
 // Each terminal row as drawn by a full frame: the text between cursor addresses.
@@ -352,28 +361,6 @@ TEST(Render, SymbolsCursorAfterTheTypedText) {
         const std::string row = drawnRows(frame)[static_cast<std::size_t>(s.cursorRow())];
         EXPECT_EQ(row.substr(std::min(row.size(), static_cast<std::size_t>(first))), c.shown);
     }
-}
-
-// A sixel picture stands in a black window (unless colours are off): a full frame erases the
-// window on a black background.
-TEST(Render, SixelWindowIsBlack) {
-    Screen s;
-    s.setVideoMode(4);
-    s.drawLine(0, 0, 319, 199, 3);
-    RenderSettings sixel = settings(80, 25);
-    sixel.sixel = true;
-    Frame frame;
-    EXPECT_NE(render(s, sixel, frame).find("\x1b[0;40m\x1b[2J\x1b[0m"), std::string::npos);
-    sixel.colour = false;
-    Frame plain;
-    const std::string bytes = render(s, sixel, plain);
-    EXPECT_EQ(bytes.find("40m"), std::string::npos);
-    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
-    // The text screen after it: the terminal's own background again.
-    s.setVideoMode(3);
-    sixel.colour = true;
-    const std::string text = render(s, sixel, frame);
-    EXPECT_NE(text.find("\x1b[0m\x1b[?7l\x1b[2J"), std::string::npos);
 }
 
 // The graphics screen is black in the symbols view: every one of its cells, blank or not, has a
