@@ -102,7 +102,7 @@ void onFlag(int sig) {
 
 void restoreAtExit() { restoreTerminal(); }
 
-enum class Handling { flag, ending, crash, stop };
+enum class Handling { none, flag, ending, crash, stop };
 struct HandledSignal {
     int sig;
     Handling handling;
@@ -111,9 +111,24 @@ constexpr HandledSignal handledSignals[] = {
     {SIGINT, Handling::flag},
     {SIGWINCH, Handling::flag},
     {SIGCONT, Handling::flag},
+    // Every signal whose default action ends the process (some with a core) gives the terminal
+    // back first: those sent by a user or a parent, timers and resource limits.
     {SIGTERM, Handling::ending},
     {SIGHUP, Handling::ending},
     {SIGQUIT, Handling::ending},
+    {SIGUSR1, Handling::ending},
+    {SIGUSR2, Handling::ending},
+    {SIGALRM, Handling::ending},
+    {SIGVTALRM, Handling::ending},
+    {SIGPROF, Handling::ending},
+    {SIGXCPU, Handling::ending},
+    {SIGXFSZ, Handling::ending},
+    {SIGPIPE, Handling::ending},
+    {SIGIO, Handling::ending},
+    {SIGPWR, Handling::ending},
+    {SIGSTKFLT, Handling::ending},
+    {SIGSYS, Handling::ending},
+    {SIGTRAP, Handling::ending},
     // Faults of the program's own making: the terminal is given back before the core is written.
     {SIGSEGV, Handling::crash},
     {SIGBUS, Handling::crash},
@@ -122,19 +137,36 @@ constexpr HandledSignal handledSignals[] = {
     {SIGABRT, Handling::crash},
     {SIGTSTP, Handling::stop},
 };
-constexpr std::size_t handledCount = std::size(handledSignals);
-static_assert(handledCount == TerminalFrontEnd::handledSignalCount);
+static_assert(NSIG <= TerminalFrontEnd::signalLimit);
+
+// How a run handles signal `sig`; the real-time signals end the process by default too.
+Handling handlingOf(int sig) {
+    for (const auto& [handled, handling] : handledSignals) {
+        if (handled == sig) {
+            return handling;
+        }
+    }
+    return sig >= SIGRTMIN && sig <= SIGRTMAX ? Handling::ending : Handling::none;
+}
+
+using PreviousActions = std::array<struct sigaction, TerminalFrontEnd::signalLimit>;
 
 // Installs the handlers and keeps what was there before. A signal the parent chose to ignore
-// (SIGHUP under nohup, for one) stays ignored; only a crash is always caught.
-void installHandlers(std::array<struct sigaction, handledCount>& previous) {
-    for (std::size_t i = 0; i < handledCount; ++i) {
-        const auto [sig, handling] = handledSignals[i];
-        ::sigaction(sig, nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) {
+// (SIGHUP under nohup, SIGPIPE as the program itself sets it, for two) stays ignored; only a
+// crash is always caught.
+void installHandlers(PreviousActions& previous) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const Handling handling = handlingOf(sig);
+        if (handling == Handling::none) {
+            continue;
+        }
+        auto& before = previous[static_cast<std::size_t>(sig)];
+        ::sigaction(sig, nullptr, &before);
+        if (before.sa_handler == SIG_IGN && handling != Handling::crash) {
             continue;
         }
         switch (handling) {
+        case Handling::none: break;
         case Handling::flag:
             // No SA_RESTART: a flag signal must wake the wait for a key.
             setAction(sig, onFlag, 0);
@@ -146,9 +178,11 @@ void installHandlers(std::array<struct sigaction, handledCount>& previous) {
     }
 }
 
-void removeHandlers(const std::array<struct sigaction, handledCount>& previous) {
-    for (std::size_t i = 0; i < handledCount; ++i) {
-        ::sigaction(handledSignals[i].sig, &previous[i], nullptr);
+void removeHandlers(const PreviousActions& previous) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (handlingOf(sig) != Handling::none) {
+            ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+        }
     }
 }
 
