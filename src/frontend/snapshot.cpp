@@ -230,6 +230,23 @@ std::string writeTemporary(const std::string& dir, const std::string& finalPath,
     return path;
 }
 
+// A new file written under a temporary name and renamed into place: a link planted under the
+// name is replaced, not followed, and a failed write leaves the name as it was.
+template <class Write>
+bool writeAndRename(const std::string& dir, const std::string& path, std::string* error,
+                    Write write) {
+    const std::string temporary = writeTemporary(dir, path, error, write);
+    if (temporary.empty()) {
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
     std::vector<png_byte> row(packedRowBytes(screen, scale));
     // One index a pixel, with room for the last byte's unused pixels.
@@ -277,23 +294,11 @@ Image renderImage(const video::Screen& screen, int scale) {
 bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
                     std::string* error) {
     scale = clampScale(scale);
-    // A file of its own first, then renamed over the name: a link planted there is replaced, not
-    // followed, and a failed write leaves the name as it was.
     const auto slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string temporary =
-        writeTemporary(dir, path, error, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale, reason);
-        });
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeAndRename(dir, path, error, [&](std::FILE* file, std::string* reason) {
+        return writePngFile(file, screen, scale, reason);
+    });
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
@@ -425,9 +430,8 @@ bool readManifest(const std::string& dir, std::vector<std::string>* names) {
 
 // A fresh manifest that lists nothing yet.
 bool writeManifest(const std::string& dir, std::string* error) {
-    const std::string path = joinPath(dir, manifestName);
-    const std::string temporary =
-        writeTemporary(dir, path, error, [](std::FILE* file, std::string* reason) {
+    return writeAndRename(
+        dir, joinPath(dir, manifestName), error, [](std::FILE* file, std::string* reason) {
             const std::string_view header = manifestHeader;
             if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
                 *reason = std::strerror(errno);
@@ -435,15 +439,6 @@ bool writeManifest(const std::string& dir, std::string* error) {
             }
             return true;
         });
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Adds `names` to the manifest (made afresh if it went away; a link there is not followed).

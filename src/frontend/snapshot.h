@@ -49,10 +49,10 @@ bool isSnapshotName(const std::string& name);
 
 // Wraps a line source: saves a snapshot pair before every wait for a line. The n-th wait writes
 // the files numbered n, listed in the manifest before they are written; a file already under
-// one of those names is not this run's, and is never replaced. Each pair is written under temporary names that no other file has
-// (a symbolic link planted in the directory is never followed) and renamed into place, the
-// text first, so that there is never a picture without its text. The first pair that cannot
-// be saved (a full disk) ends the snapshots of the run; the run itself goes on.
+// one of those names is not this run's, and is never replaced. Each pair is written under temporary
+// names that no other file has (a symbolic link planted in the directory is never followed) and
+// renamed into place, the text first, so that there is never a picture without its text. The first
+// pair that cannot be saved (a full disk) ends the snapshots of the run; the run itself goes on.
 class SnapshotSource : public console::LineSource {
 public:
     SnapshotSource(console::LineSource& inner, std::string dir, int scale);
