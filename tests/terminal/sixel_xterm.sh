@@ -4,8 +4,10 @@
 # PNG snapshot that --screens wrote for the same wait: they must agree pixel for pixel, once the
 # text cursor the picture carries is drawn into the snapshot too. Then: a typed character is sent
 # as a small update that leaves the picture in place and equals a full frame; the image grows
-# when the window does; and a plain xterm with a white background shows the graphics screen's
-# text on black (that photograph is kept in photos/ beside the test's working directory).
+# when the window does; a plain VT340 (no cell size reply) sends small updates too, and paints a
+# white window black around the picture; and a plain xterm with a white background shows the
+# graphics screen's text on black (those photographs are kept in photos/ beside the test's
+# working directory).
 MIVOK=$1
 for tool in Xvfb xterm xdotool xwininfo /usr/bin/import /usr/bin/compare /usr/bin/convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
@@ -175,6 +177,7 @@ for forced in "" "--graphics=sixel"; do
             -format '%[fx:int(mean*w*h+0.5)]' info:)
         [ "$lit" = 0 ] || fail "plain vt340 $forced on white: the window around the picture is not black ($area)"
     done
+    [ -z "$forced" ] && mkdir -p "$PHOTOS" && cp "$WORK/w.png" "$PHOTOS/sixel-light-background.png"
     check_typing "plain vt340 $forced"
     echo "plain vt340 ${forced:-(asked)}: $TYPED_BYTES bytes for a typed key, $ERASED_BYTES for its erase"
     [ "$TYPED_BYTES" -gt 0 ] && [ "$TYPED_BYTES" -le 300 ] && [ "$ERASED_BYTES" -le 300 ] ||
@@ -197,4 +200,4 @@ read -r black white <<<"$counts"
 [ "$black" -gt 3000 ] || fail "the header row is not on black ($black black pixels of 6240)"
 [ "$white" -gt 100 ] || fail "no white letters in the header row ($white white pixels)"
 stop_xterm
-echo "PASS (light background: $PHOTOS/light-background.png)"
+echo "PASS (light background: $PHOTOS/light-background.png, $PHOTOS/sixel-light-background.png)"
