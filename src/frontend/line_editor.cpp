@@ -1,5 +1,6 @@
 #include "frontend/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/line_source.h"
@@ -94,9 +95,17 @@ void LineEditor::erase(video::Screen& screen) {
     if (line_.empty()) {
         return;
     }
-    continuations_ = 0;
     line_.resize(line_.size() - characterBytes_.back());
     characterBytes_.pop_back();
+    // A sequence cut short before the erased character goes on with the next byte, so that the
+    // characters shown depend on the bytes kept alone, not on how they were typed.
+    continuations_ = 0;
+    if (!characterBytes_.empty()) {
+        const std::size_t bytes = characterBytes_.back();
+        const int wanted =
+            continuationsAfter(static_cast<unsigned char>(line_[line_.size() - bytes]));
+        continuations_ = std::max(0, wanted - static_cast<int>(bytes - 1));
+    }
     if (held_ > 0) {
         --held_;
         screen.putInPlace(held_ > 0 ? shownFor(line_, line_.size() - characterBytes_.back(),
@@ -179,8 +188,6 @@ EditStatus LineEditor::feed(unsigned char byte, video::Screen& screen) {
         insertByte(byte, screen);
     } else if (!isControl(byte)) {
         insert(static_cast<char>(byte), static_cast<char>(byte), screen);
-    } else {
-        continuations_ = 0;
     }
     return EditStatus::more;
 }

@@ -114,6 +114,10 @@ TEST(LineEditor, EditsAndEndsLines) {
          "1\xe2\x82\xc3\xa9",
          "P= ???1??"},
         {__LINE__, "\xc3\xa9\xa9\x7f", {}, "\xc3\xa9", "P= ?"},
+        // What is shown depends on the bytes kept alone: a sequence goes on past an ignored key
+        // and after an erase that brings its lead byte back to the end.
+        {__LINE__, "5\xc3\x01\xa9", {}, "5\xc3\xa9", "P= 5?"},
+        {__LINE__, "5\xc3x\x7f\xa9", {}, "5\xc3\xa9", "P= 5?"},
         {__LINE__, std::string("1\0002", 3), {}, "12", "P= 12"},
         // Ctrl-U (octal 025) erases the line, Ctrl-W (027) the last word and the blanks after it.
         {__LINE__, "12,34\0255\r", {S::done}, "5", "P= 5"},
