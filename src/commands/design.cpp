@@ -8,6 +8,7 @@
 #include "commands/numbers.h"
 #include "commands/response.h"
 #include "model/design_state.h"
+#include "synthesis/driver.h"
 #include "synthesis/solvers.h"
 
 namespace mivok::commands {
@@ -70,6 +71,65 @@ bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, re
     return true;
 }
 
+void noSolution(const DesignCase& c, DesignOutcome& outcome, int circuit,
+                const std::string& reason) {
+    if (wanted(c, circuit)) {
+        outcome.noSolution.push_back({circuit, c.unmatchable.empty() ? reason : c.unmatchable});
+    }
+}
+
+// Why a circuit has no solution, in the words of its solver's conditions.
+std::string noSolutionReason(const synthesis::CircuitOutcome<real>& r, const DesignCase& c,
+                             real zoMin, real zoMax) {
+    std::string noConductance = "a line of Zo = " + floatText(c.lineZo) +
+                                " Ohm cannot bring the load's conductance to the input's";
+    switch (r.circuit) {
+    case 10:
+        return "no single line turns the load into the input (equal resistances, or no positive "
+               "Zo^2)";
+    case 21:
+        return "with the load's susceptance tuned out, no line turns its resistance into the "
+               "input";
+    case 22:
+        return "no stub leaves a line with Zo in " + floatText(zoMin) + "..." + floatText(zoMax) +
+               " Ohm shorter than bo = " + floatText(r.startBo) +
+               " deg, the length of the "
+               "circuit before";
+    case 32:
+        if (r.solutionCount == 1) {
+            return "circuit 31 has a single solution, shown as circuit 31";
+        }
+        return noConductance;
+    default: return noConductance;
+    }
+}
+
+// A circuit's designs, or why it has none. Circuit 32 is the second solution of circuit 31.
+void addCircuit(const DesignCase& c, DesignOutcome& outcome,
+                const synthesis::CircuitOutcome<real>& r, real zoMin, real zoMax) {
+    const bool solved = r.circuit == 32 ? r.solutionCount == 2 : r.solutionCount != 0;
+    if (!solved) {
+        noSolution(c, outcome, r.circuit, noSolutionReason(r, c, zoMin, zoMax));
+        return;
+    }
+    if (!wanted(c, r.circuit)) {
+        return;
+    }
+    if (!r.stubSusceptance) {
+        const Design line = finish(c, outcome, Design{r.circuit, r.Zo, r.bo, {}, {}, {}, {}, {}});
+        if (formed(line)) {
+            outcome.designs.push_back(line);
+        } else {
+            noSolution(c, outcome, r.circuit, notFormed);
+        }
+        return;
+    }
+    if (!addStubDesigns(c, outcome, r.circuit, r.Zo, r.bo, *r.stubSusceptance, r.Zs,
+                        r.circuit >= 31)) {
+        noSolution(c, outcome, r.circuit, notFormed);
+    }
+}
+
 }  // namespace
 
 std::optional<double> mismatch(Complex zin, Complex zd) {
@@ -94,97 +154,16 @@ DesignOutcome runDesign(const DesignCase& c) {
     outcome.inputImmittance = state.dialogue.inputImmittance;
     outcome.desired = {state.dialogue.inputImmittance.R, state.dialogue.inputImmittance.X};
 
-    auto& d = state.dialogue;
-    auto& t = state.transformer;
-    const auto none = [&](int circuit, const std::string& reason) {
-        if (wanted(c, circuit)) {
-            outcome.noSolution.push_back({circuit, c.unmatchable.empty() ? reason : c.unmatchable});
-        }
-    };
     if (!c.unmatchable.empty()) {
         for (const int circuit : synthesisCircuits) {
-            none(circuit, {});
+            noSolution(c, outcome, circuit, {});
         }
         return outcome;
     }
 
-    // Circuit 10.
-    synthesis::solveCascadeLine(state);
-    if (d.solutionCount != 0 && wanted(c, 10)) {
-        const Design line = finish(c, outcome, Design{10, t.Zo, t.bo, {}, {}, {}, {}, {}});
-        if (formed(line)) {
-            outcome.designs.push_back(line);
-        } else {
-            none(10, notFormed);
-        }
-    } else if (d.solutionCount == 0) {
-        none(10,
-             "no single line turns the load into the input (equal resistances, or no "
-             "positive Zo^2)");
-    }
-
-    // Circuit 21, with the stub impedance the dialogue asks for first.
-    d.Zs = c.stubZo;
-    const synthesis::StubScreen loadStub = synthesis::solveLoadStub(state);
-    if (d.solutionCount != 0) {
-        if (wanted(c, 21)) {
-            if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs,
-                                false)) {
-                none(21, notFormed);
-            }
-        }
-    } else {
-        none(21,
-             "with the load's susceptance tuned out, no line turns its resistance into the "
-             "input");
-    }
-
-    // Circuit 22 searches from the length the circuits before it left.
-    const real startBo = t.bo;
-    d.Zomin = c.zoMin;
-    d.Zomax = c.zoMax;
-    synthesis::applyZoLimitDefaults(state);
-    const synthesis::StubScreen shortest = synthesis::searchShortestLine(state);
-    if (d.solutionCount != 0) {
-        if (wanted(c, 22)) {
-            if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs,
-                                false)) {
-                none(22, notFormed);
-            }
-        }
-    } else {
-        none(22, "no stub leaves a line with Zo in " + floatText(d.Zomin) + "..." +
-                     floatText(d.Zomax) + " Ohm shorter than bo = " + floatText(startBo) +
-                     " deg, the length of the circuit before");
-    }
-
-    // Circuits 31 and 32, with the line impedance the dialogue asks for first.
-    t.Zo = c.lineZo;
-    const synthesis::StubScreen inputStub = synthesis::solveInputStub(state);
-    const model::int16 count31 = d.solutionCount;
-    const std::string noConductance = "a line of Zo = " + floatText(c.lineZo) +
-                                      " Ohm cannot bring the load's conductance to the input's";
-    if (count31 != 0) {
-        if (wanted(c, 31)) {
-            if (!addStubDesigns(c, outcome, 31, t.Zo, t.bo, inputStub.stubSusceptance, d.Zs,
-                                true)) {
-                none(31, notFormed);
-            }
-        }
-    } else {
-        none(31, noConductance);
-    }
-    const synthesis::StubScreen larger = synthesis::showLargerBoSolution(state);
-    if (count31 == 2) {
-        if (wanted(c, 32)) {
-            if (!addStubDesigns(c, outcome, 32, t.Zo, t.bo, larger.stubSusceptance, d.Zs, true)) {
-                none(32, notFormed);
-            }
-        }
-    } else if (count31 == 1) {
-        none(32, "circuit 31 has a single solution, shown as circuit 31");
-    } else {
-        none(32, noConductance);
+    const synthesis::SynthesisAnswers<real> answers{c.stubZo, c.lineZo, c.zoMin, c.zoMax};
+    for (const auto& r : synthesis::solveInOrder(state, answers)) {
+        addCircuit(c, outcome, r, state.dialogue.Zomin, state.dialogue.Zomax);
     }
     return outcome;
 }

@@ -9,13 +9,14 @@
 
 #include "commands/notation.h"
 #include "model/immittance.h"
+#include "synthesis/driver.h"
 
 namespace mivok::commands {
 
 using Complex = std::complex<double>;
 
 // Every circuit of the synthesis, in the dialogue's order.
-inline constexpr int synthesisCircuits[] = {10, 21, 22, 31, 32};
+using synthesis::synthesisCircuits;
 
 struct DesignCase {
     Termination input{5, 50, 0};
