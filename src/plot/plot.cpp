@@ -230,9 +230,8 @@ double niceStep(double span, double parts) {
 // Where the locus passes frequency f, on the straight piece between the sweep's points.
 std::optional<Complex> locusAt(const std::vector<band::Response>& sweep,
                                const std::vector<Complex>& locus, double f) {
-    const auto after =
-        std::lower_bound(sweep.begin(), sweep.end(), f,
-                         [](const band::Response& r, double v) { return r.fHz < v; });
+    const auto after = std::lower_bound(
+        sweep.begin(), sweep.end(), f, [](const band::Response& r, double v) { return r.fHz < v; });
     if (after == sweep.end()) {
         return std::nullopt;
     }
@@ -405,8 +404,8 @@ int legendLines(cairo_t* cr, const std::vector<LegendItem>& items, double width,
 constexpr double legendLineHeight = 13;
 
 // The legend from (x, y), the baseline of its first line, in lines no wider than `width`.
-void drawLegend(cairo_t* cr, double x, double y, double width,
-                const std::vector<LegendItem>& items, double s) {
+void drawLegend(cairo_t* cr, double x, double y, double width, const std::vector<LegendItem>& items,
+                double s) {
     double cx = x, cy = y;
     for (const LegendItem& it : items) {
         if (cx > x && cx - x + legendItemWidth(cr, it, s) > width) {
@@ -447,7 +446,7 @@ std::string bandText(const char* name, const std::optional<Band>& b, Unit u, int
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s: %.*f to %.*f %s, %.3g %% of f0%s", name, decimals,
                   b->lowHz / u.scale, decimals, b->highHz / u.scale, u.name, 100 * b->fraction,
-                  b->lowClipped || b->highClipped ? " (reaches the end of the sweep)" : "");
+                  b->lowClipped || b->highClipped ? " (to the sweep's end)" : "");
     return buf;
 }
 
@@ -597,10 +596,16 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     cairo_rotate(cr, -std::numbers::pi / 2);
     drawText(cr, 0, 0, "return loss / dB", 10 * s, Align::centre);
     cairo_restore(cr);
+    // The band figures, in a smaller size where a line would run past the panel.
     const int decimals = bandDecimals(f0, u);
-    drawText(cr, left, y + 14 * s, bandText("VSWR <= 2", p.bandwidth.vswr2, u, decimals), 10 * s);
-    drawText(cr, left, y + 28 * s, bandText("VSWR <= 1.5", p.bandwidth.vswr1_5, u, decimals),
-             10 * s);
+    const std::pair<const char*, const std::optional<Band>*> bands[] = {
+        {"VSWR <= 2", &p.bandwidth.vswr2}, {"VSWR <= 1.5", &p.bandwidth.vswr1_5}};
+    for (double baseline = y + 14 * s; auto [name, band] : bands) {
+        const std::string text = bandText(name, *band, u, decimals);
+        const double width = textWidth(cr, text, 10 * s), room = w - 4 * s;
+        drawText(cr, x, baseline, text, width > room ? 10 * s * room / width : 10 * s);
+        baseline += 14 * s;
+    }
 }
 
 std::string describe(const PlotDesign& p) {

@@ -26,7 +26,7 @@ std::size_t utf8Length(std::string_view s, std::size_t at) {
         n = 2;
     } else if (lead >= 0xe0 && lead <= 0xef) {
         n = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
+        low = lead == 0xe0 ? 0xa0 : 0x80;   // no overlong forms
         high = lead == 0xed ? 0x9f : 0xbf;  // no surrogates
     } else if (lead >= 0xf0 && lead <= 0xf4) {
         n = 4;
@@ -91,8 +91,8 @@ double textWidth(cairo_t* cr, std::string_view text, double size) {
 }
 
 void drawText(cairo_t* cr, double x, double y, std::string_view text, double size, Align align) {
-    if (auto* gathered = static_cast<std::vector<GatheredText>*>(
-            cairo_get_user_data(cr, &gatheringKey))) {
+    if (auto* gathered =
+            static_cast<std::vector<GatheredText>*>(cairo_get_user_data(cr, &gatheringKey))) {
         GatheredText t{{}, std::string(text), size, align};
         cairo_get_matrix(cr, &t.matrix);
         cairo_matrix_translate(&t.matrix, x, y);
@@ -138,8 +138,9 @@ std::string svgTextElements(const std::vector<GatheredText>& texts) {
             out += t.align == Align::centre ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
         }
         char fill[64];
-        std::snprintf(fill, sizeof fill, " fill=\"rgb(%d,%d,%d)\"", static_cast<int>(t.r * 255 + 0.5),
-                      static_cast<int>(t.g * 255 + 0.5), static_cast<int>(t.b * 255 + 0.5));
+        std::snprintf(fill, sizeof fill, " fill=\"rgb(%d,%d,%d)\"",
+                      static_cast<int>(t.r * 255 + 0.5), static_cast<int>(t.g * 255 + 0.5),
+                      static_cast<int>(t.b * 255 + 0.5));
         out += fill;
         out += ">" + escapedForXml(t.text) + "</text>\n";
     }
