@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -80,6 +82,9 @@ std::string number(double v) {
     return s == "-0" ? "0" : s;
 }
 
+// A colour's part in 0..1 as 0..255.
+int channel(double c) { return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); }
+
 }  // namespace
 
 double textWidth(cairo_t* cr, std::string_view text, double size) {
@@ -138,9 +143,8 @@ std::string svgTextElements(const std::vector<GatheredText>& texts) {
             out += t.align == Align::centre ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
         }
         char fill[64];
-        std::snprintf(fill, sizeof fill, " fill=\"rgb(%d,%d,%d)\"",
-                      static_cast<int>(t.r * 255 + 0.5), static_cast<int>(t.g * 255 + 0.5),
-                      static_cast<int>(t.b * 255 + 0.5));
+        std::snprintf(fill, sizeof fill, " fill=\"rgb(%d,%d,%d)\"", channel(t.r), channel(t.g),
+                      channel(t.b));
         out += fill;
         out += ">" + escapedForXml(t.text) + "</text>\n";
     }

@@ -291,8 +291,9 @@ TEST(PlotMarks, EndsAndF0LabelledTicksBetween) {
 }
 
 TEST(PlotMarks, ReturnLossAxisIsThirtyDbUnlessTheDataNeedMore) {
-    const auto flat = [](std::vector<double> dbs) {
+    const auto flat = [](const std::vector<double>& dbs) {
         std::vector<band::Response> sweep;
+        sweep.reserve(dbs.size());
         for (double db : dbs) {
             sweep.push_back({1e9 + static_cast<double>(sweep.size()) * 1e6, {50, 0}, 0, db, 1});
         }
@@ -344,7 +345,7 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
 
 std::string svgOf(const std::vector<plot::PlotDesign>& designs) {
     std::string error;
-    const std::string svg = plot::sheetBytes("p.svg", designs, 50, error);
+    std::string svg = plot::sheetBytes("p.svg", designs, 50, error);
     EXPECT_EQ(error, "");
     return svg;
 }
@@ -372,8 +373,9 @@ TEST(PlotFiles, SvgLabelsAreTextBesideWhatTheyName) {
         {"3 GHz", plot::reflection(c10.sweep.back().zin, 50)},
         {"f0", plot::reflection(band::inputImpedance(c10.design, f0), 50)}};
     for (const auto& [label, g] : ends) {
+        const std::string& name = label;
         const auto t = std::find_if(texts.begin(), texts.end(), [&](const SvgText& s) {
-            return s.text == label && s.x < frame.cx + frame.radius;
+            return s.text == name && s.x < frame.cx + frame.radius;
         });
         ASSERT_NE(t, texts.end()) << label;
         EXPECT_LT(std::abs(Complex{t->x + 10, t->y - 3} - onChart(g)), 30) << label;
@@ -420,6 +422,15 @@ TEST(PlotFiles, AdmittanceGridOnlyWithAShuntStub) {
         pathsIn(svgOf({plotted("c21-open", stubDesign())}), plot::admittanceGridColour).empty());
     EXPECT_TRUE(
         pathsIn(svgOf({plotted("c10", quarterWave())}), plot::admittanceGridColour).empty());
+}
+
+TEST(PlotFiles, PaperNames) {
+    EXPECT_EQ(plot::paperNamed("a4"), plot::Paper::a4);
+    EXPECT_EQ(plot::paperNamed("A4"), plot::Paper::a4);
+    EXPECT_EQ(plot::paperNamed("Letter"), plot::Paper::letter);
+    for (const char* bad : {"", "a5", "letter ", "a4x"}) {
+        EXPECT_FALSE(plot::paperNamed(bad)) << bad;
+    }
 }
 
 // The standard output of a shell command, and whether it ran and ended with status 0.
@@ -477,8 +488,9 @@ TEST(PlotFiles, PdfHasAPagePerDesignItsTextReadableAndTheBandsOfTheModel) {
     const fs::path pdf = dir.path / "p.pdf";  // the letter one
     std::string page[2];
     for (int k = 0; k < 2; ++k) {
-        const std::string n = std::to_string(k + 1);
-        ASSERT_TRUE(runs("pdftotext -f " + n + " -l " + n + " '" + pdf.string() + "' -", page[k]));
+        std::ostringstream command;
+        command << "pdftotext -f " << k + 1 << " -l " << k + 1 << " '" << pdf.string() << "' -";
+        ASSERT_TRUE(runs(command.str(), page[k]));
     }
     EXPECT_NE(page[0].find("c10"), std::string::npos);
     EXPECT_EQ(page[0].find("c21-open"), std::string::npos);
