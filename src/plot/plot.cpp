@@ -175,6 +175,17 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& 
     cairo_new_path(cr);
     circleAt(cr, m, 0, 1);
     cairo_stroke(cr);
+    // The reactances around the rim, first, so that the labels placed later keep off them.
+    for (double x : values) {
+        for (double sign : {1.0, -1.0}) {
+            const Complex g = (Complex{0, sign * x} - 1.0) / (Complex{0, sign * x} + 1.0);
+            const std::string text = format(sign > 0 ? "+j%g" : "-j%g", x);
+            const double cx = m.x(g * 1.07), base = m.y(g * 1.07) + 3 * s;
+            const double half = textWidth(cr, text, 9 * s) / 2;
+            drawText(cr, cx, base, text, 9 * s, Align::centre);
+            labels.take({cx - half, base - 6.75 * s, cx + half, base + 2.25 * s});
+        }
+    }
     // The resistances above the real axis; the conductances, in the admittance grid's colour,
     // below it (a conductance g crosses the axis where the resistance 1 / g does).
     for (double r : values) {
@@ -188,13 +199,6 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& 
             labels.place(m.x(at), m.y(at), 3 * s, format("%g", g), 9 * s, {"se", "sw"});
         }
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-    }
-    for (double x : values) {
-        for (double sign : {1.0, -1.0}) {
-            const Complex g = (Complex{0, sign * x} - 1.0) / (Complex{0, sign * x} + 1.0);
-            drawText(cr, m.x(g * 1.07), m.y(g * 1.07) + 3 * s,
-                     format(sign > 0 ? "+j%g" : "-j%g", x), 9 * s, Align::centre);
-        }
     }
 }
 
