@@ -443,9 +443,11 @@ int bandDecimals(double f0Hz, Unit u) {
     return std::clamp(static_cast<int>(std::ceil(-std::log10(resolution) - 1e-9)), 0, 6);
 }
 
-std::string bandText(const char* name, const std::optional<Band>& b, Unit u, int decimals) {
+std::string bandText(const char* name, const std::optional<Band>& b, Unit u, int decimals,
+                     bool f0Swept) {
     if (!b) {
-        return std::string(name) + ": not met at f0";
+        return std::string(name) +
+               (f0Swept ? ": not met at f0" : ": none, f0 is outside the sweep");
     }
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s: %.*f to %.*f %s, %.3g %% of f0%s", name, decimals,
@@ -605,7 +607,7 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const std::pair<const char*, const std::optional<Band>*> bands[] = {
         {"VSWR <= 2", &p.bandwidth.vswr2}, {"VSWR <= 1.5", &p.bandwidth.vswr1_5}};
     for (double baseline = y + 14 * s; auto [name, band] : bands) {
-        const std::string text = bandText(name, *band, u, decimals);
+        const std::string text = bandText(name, *band, u, decimals, f0 >= fLo && f0 <= fHi);
         const double width = textWidth(cr, text, 10 * s), room = w - 4 * s;
         drawText(cr, x, baseline, text, width > room ? 10 * s * room / width : 10 * s);
         baseline += 14 * s;

@@ -415,6 +415,15 @@ TEST(PlotFiles, SvgLabelsAreTextBesideWhatTheyName) {
     EXPECT_TRUE(std::any_of(missedTexts.begin(), missedTexts.end(), [&](const SvgText& s) {
         return s.text == expected;
     })) << expected;
+
+    // A sweep beside f0 has no band, and says why.
+    plot::PlotDesign beside = c10;
+    beside.sweep = band::respond(c10.design, band::frequencies({2.5e9, 4e9, 11}));
+    beside.bandwidth = band::bandwidth(beside.design, beside.sweep);
+    const std::vector<SvgText> besideTexts = svgTexts(svgOf({beside}));
+    EXPECT_TRUE(std::any_of(besideTexts.begin(), besideTexts.end(), [](const SvgText& s) {
+        return s.text == "VSWR <= 2: none, f0 is outside the sweep";
+    }));
 }
 
 TEST(PlotFiles, AdmittanceGridOnlyWithAShuntStub) {
