@@ -275,7 +275,7 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
                 continue;
             }
             const double k = 4.5 * s / len;
-            cairo_set_source_rgb(cr, 0.55, 0.25, 0);
+            setColour(cr, markColour);
             cairo_set_line_width(cr, 1.4 * s);
             cairo_move_to(cr, x - dy * k, y + dx * k);
             cairo_line_to(cr, x + dy * k, y - dx * k);
@@ -291,7 +291,7 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
         } else {
             cairo_fill(cr);
         }
-        cairo_set_source_rgb(cr, 0.55, 0.25, 0);
+        setColour(cr, markColour);
         const std::string text = mark.kind == FrequencyMark::f0
                                      ? std::string("f0")
                                      : format("%g ", mark.fHz / u.scale) + u.name;

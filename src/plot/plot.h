@@ -35,6 +35,7 @@ inline constexpr Rgb desiredColour{0.0, 0.2, 0.8};
 inline constexpr Rgb vswrCircleColour{0.0, 0.6, 0.0};
 inline constexpr Rgb pathColour{0.0, 0.0, 0.0};
 inline constexpr Rgb locusColour{0.9, 0.45, 0.0};
+inline constexpr Rgb markColour{0.55, 0.25, 0.0};  // the ticks across the locus, and its labels
 inline constexpr Rgb impedanceGridColour{0.75, 0.75, 0.75};
 inline constexpr Rgb admittanceGridColour{0.8, 0.68, 0.9};
 

@@ -383,6 +383,16 @@ TEST(PlotFiles, SvgLabelsAreTextBesideWhatTheyName) {
     EXPECT_NE(std::abs(onChart(plot::reflection(c10.sweep.front().zin, 50)) -
                        onChart(plot::reflection(c10.sweep.back().zin, 50))),
               0);
+    // A stroke across the locus at each tick, on the chart.
+    const std::vector<plot::FrequencyMark> marks = plot::frequencyMarks(c10);
+    const std::vector<Box> strokes = pathsIn(svg, plot::markColour);
+    EXPECT_EQ(strokes.size(), static_cast<std::size_t>(std::count_if(
+                                  marks.begin(), marks.end(), [](const plot::FrequencyMark& m) {
+                                      return m.kind == plot::FrequencyMark::tick;
+                                  })));
+    for (const Box& b : strokes) {
+        EXPECT_LT(std::abs(b.centre() - Complex{frame.cx, frame.cy}), frame.radius);
+    }
 
     // The resistance 1 at the centre of the chart is not under the desired input's dot there.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
