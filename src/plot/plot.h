@@ -92,8 +92,8 @@ std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& d
 // Whether `path` ends in .svg, .png or .pdf (in any case).
 bool plotNameKnown(const std::string& path);
 
-// Writes the sheet to `path`, as SVG, PNG or PDF by its extension (of rowWidth x rowHeight per
-// design), through a temporary name in the same folder that is renamed when complete. Returns
+// Writes the sheet to `path`, as SVG, PNG or PDF by its extension (as sheetBytes gives it, a PDF
+// on A4), through a temporary name in the same folder that is renamed when complete. Returns
 // an error text, or an empty string.
 std::string writePlot(const std::string& path, const std::vector<PlotDesign>& designs,
                       double referenceOhm);
