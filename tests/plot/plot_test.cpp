@@ -436,6 +436,17 @@ TEST(PlotFiles, SvgLabelsAreTextBesideWhatTheyName) {
     }));
 }
 
+TEST(PlotFiles, SvgTextIsEscapedAndValidUtf8) {
+    plot::GatheredText t{};
+    cairo_matrix_init_identity(&t.matrix);
+    t.size = 9;
+    t.text = "R<=2 & \"x\" \xc3\xa9 \xff\xc3 \x1b";  // e-acute, two bad bytes, an escape
+    EXPECT_EQ(plot::svgTextElements({t}),
+              "<text xml:space=\"preserve\" x=\"0\" y=\"0\" font-family=\"DejaVu Sans, Verdana, "
+              "sans-serif\" font-size=\"9\" fill=\"rgb(0,0,0)\">R&lt;=2 &amp; &quot;x&quot; "
+              "\xc3\xa9 ?? ?</text>\n");
+}
+
 TEST(PlotFiles, AdmittanceGridOnlyWithAShuntStub) {
     EXPECT_FALSE(
         pathsIn(svgOf({plotted("c21-open", stubDesign())}), plot::admittanceGridColour).empty());
