@@ -31,6 +31,7 @@ struct CommonOptions {
     std::string touchstone;
     std::string spice;
     std::string plot;
+    std::string paper = "a4";
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {

@@ -9,6 +9,7 @@
 
 #include "plot/chart.h"
 #include "plot/text.h"
+#include "text/numbers.h"
 
 namespace mivok::plot {
 
@@ -206,17 +207,10 @@ struct Unit {
     double scale;
     const char* name;
 };
+// The unit of the highest frequency shown, as every text of the program chooses it.
 Unit frequencyUnit(double fMax) {
-    if (fMax >= 1e9) {
-        return {1e9, "GHz"};
-    }
-    if (fMax >= 1e6) {
-        return {1e6, "MHz"};
-    }
-    if (fMax >= 1e3) {
-        return {1e3, "kHz"};
-    }
-    return {1, "Hz"};
+    const text::FrequencyUnit unit = text::frequencyUnit(fMax);
+    return {unit.hertz, unit.name};
 }
 
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
