@@ -93,12 +93,6 @@ struct Failure {
 };
 
 // A file to write, and the folder it goes into.
-struct OutputFile {
-    std::string folder;  // created when missing; empty for a file named on its own
-    std::string path;
-    std::string contents;
-};
-
 // What a command gives: its whole output, or the one line of its failure.
 struct Result {
     std::string output;
@@ -150,17 +144,20 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
             "transformer, port 1 the input side, port 2 the load "
             "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
             "band")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --touchstone exports"));
     command
         .add_option("--spice", o.spice,
                     "write an ngspice netlist NAME.cir (LTRA lines, the load's circuit, an AC "
                     "sweep over the band) into DIR; not for a Touchstone load")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --spice netlists"));
     command
         .add_option("--plot", o.plot,
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nameGiven("FILE.svg, FILE.png, FILE.pdf or - for the terminal"));
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -199,7 +196,7 @@ std::optional<Termination> terminationOption(const char* name, const std::string
 
 std::optional<model::real> realOption(std::string_view option, const std::string& text,
                                       std::string_view form, std::string& error) {
-    const auto value = parsePositive(option, text, form, error);
+    const auto value = parseOhm(option, text, form, error);
     if (!value) {
         return std::nullopt;
     }
@@ -216,7 +213,7 @@ std::optional<std::pair<model::real, model::real>> realPair(std::string_view opt
                                                             const std::string& text,
                                                             std::string_view form,
                                                             std::string& error) {
-    const auto pair = parsePair(option, text, form, error);
+    const auto pair = parseOhmPair(option, text, form, option == "--zo-limits", error);
     if (!pair) {
         return std::nullopt;
     }
@@ -320,7 +317,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                                        std::string& error) {
     BandRequest request;
     const auto reference =
-        parsePositive("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
+        parseOhm("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
     if (!reference) {
         return std::nullopt;
     }
@@ -812,47 +809,6 @@ int writeOut(const std::string& text) {
 int usageError(const std::string& line) {
     (void)frontend::writeAll(STDERR_FILENO, "mivok: " + line + "\n");
     return exitUsage;
-}
-
-// Writes the command's files as one set: a folder is created when missing (and removed again
-// when the set fails), every file is staged first and only then renamed into place.
-bool writeFiles(const std::vector<OutputFile>& files, std::string& error) {
-    std::vector<std::string> created;
-    const auto undo = [&] {
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            rmdir(it->c_str());
-        }
-    };
-    StagedFiles staged;
-    for (const OutputFile& f : files) {
-        if (!f.folder.empty() &&
-            std::find(created.begin(), created.end(), f.folder) == created.end()) {
-            struct stat st {};
-            if (stat(f.folder.c_str(), &st) != 0) {
-                if (mkdir(f.folder.c_str(), 0777) != 0) {
-                    error = f.folder + ": cannot be written: " + std::strerror(errno);
-                    undo();
-                    return false;
-                }
-                created.push_back(f.folder);
-            } else if (!S_ISDIR(st.st_mode)) {
-                error = f.folder + ": cannot be written: it is not a folder";
-                undo();
-                return false;
-            }
-        }
-        if (!staged.stage(f.path, f.contents, error)) {
-            // The files staged so far go first, then the folders made for them.
-            staged.discard();
-            undo();
-            return false;
-        }
-    }
-    if (!staged.commit(error)) {
-        undo();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

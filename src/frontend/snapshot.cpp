@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/files.h"
 #include "frontend/sixel.h"
 
 namespace mivok::frontend {
@@ -181,52 +182,12 @@ std::size_t packedRowBytes(const video::Screen& screen, int scale) {
            4;
 }
 
-// The permissions a new file gets from the process's umask (mkstemp makes its files 0600).
-mode_t newFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
+// Snapshots replace whatever stands at their names (a link planted there is replaced, not
+// followed); a lost one costs nothing that a flush to the disk would save.
+constexpr files::WriteOptions snapshotWrites{false, false};
 
-// Writes a new file under a temporary name in `dir` (created exclusively: nothing that is there,
-// a symbolic link least of all, is opened) and returns that name; `write` fills it. Empty with
-// `error` set when it fails; nothing is left behind then.
-template <class Write>
-std::string writeTemporary(const std::string& dir, const std::string& finalPath, std::string* error,
-                           Write write) {
-    std::string path = joinPath(dir, ".mivok-XXXXXX");
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        return {};
-    }
-    (void)fchmod(fd, newFileMode());
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        close(fd);
-        unlink(path.c_str());
-        return {};
-    }
-    std::string reason;
-    bool ok = write(file, &reason);
-    if (ok && std::fflush(file) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(path.c_str());
-        setError(error, "cannot write " + finalPath + ": " + reason);
-        return {};
-    }
-    return path;
+std::string writeLine(const files::FileError& failure) {
+    return "cannot write " + failure.path + ": " + failure.reason;
 }
 
 bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
@@ -245,6 +206,17 @@ bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::
     }
     *reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message;
     return false;
+}
+
+// Stages the picture of `screen` as a PNG file at `path`.
+bool stagePng(files::FileSet& set, const std::string& path, const video::Screen& screen, int scale,
+              files::FileError& failure) {
+    return set.stage(
+        path,
+        [&](std::FILE* file, std::string& reason) {
+            return writePngFile(file, screen, scale, &reason);
+        },
+        failure);
 }
 
 }  // namespace
@@ -278,18 +250,11 @@ bool writeScreenPng(const std::string& path, const video::Screen& screen, int sc
     scale = clampScale(scale);
     // A file of its own first, then renamed over the name: a link planted there is replaced, not
     // followed, and a failed write leaves the name as it was.
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string temporary =
-        writeTemporary(dir, path, error, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale, reason);
-        });
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    const bool written = stagePng(set, path, screen, scale, failure) && set.commit(failure);
+    if (!written) {
+        setError(error, writeLine(failure));
         return false;
     }
     return true;
@@ -426,37 +391,14 @@ SnapshotSource::SnapshotSource(console::LineSource& inner, std::string dir, int 
 bool SnapshotSource::save(const video::Screen& screen, const std::string& base) {
     const std::string png = base + ".png";
     const std::string txt = base + ".txt";
-    const std::string pngTemporary =
-        writeTemporary(dir_, png, &error_, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale_, reason);
-        });
-    if (pngTemporary.empty()) {
-        return false;
-    }
     const std::string text = screenText(screen);
-    const std::string txtTemporary =
-        writeTemporary(dir_, txt, &error_, [&](std::FILE* file, std::string* reason) {
-            if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-                *reason = std::strerror(errno);
-                return false;
-            }
-            return true;
-        });
-    if (txtTemporary.empty()) {
-        unlink(pngTemporary.c_str());
-        return false;
-    }
     // The text first: a picture is never there without its text.
-    if (std::rename(txtTemporary.c_str(), txt.c_str()) != 0) {
-        error_ = "cannot write " + txt + ": " + std::strerror(errno);
-        unlink(txtTemporary.c_str());
-        unlink(pngTemporary.c_str());
-        return false;
-    }
-    if (std::rename(pngTemporary.c_str(), png.c_str()) != 0) {
-        error_ = "cannot write " + png + ": " + std::strerror(errno);
-        unlink(pngTemporary.c_str());
-        unlink(txt.c_str());
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    const bool written = set.stage(txt, text, failure) &&
+                         stagePng(set, png, screen, scale_, failure) && set.commit(failure);
+    if (!written) {
+        error_ = writeLine(failure);
         return false;
     }
     return true;

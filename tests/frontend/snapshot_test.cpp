@@ -328,7 +328,7 @@ TEST_F(Snapshots, FirstLostPairEndsTheSnapshots) {
     EXPECT_EQ(source.readLine(screen).text, "7");
     EXPECT_EQ(source.saved(), 0);
     EXPECT_EQ(source.lost(), 1);
-    EXPECT_EQ(source.error(), "cannot write " + shots + "/0001.png: No such file or directory");
+    EXPECT_EQ(source.error(), "cannot write " + shots + "/0001.txt: No such file or directory");
 
     std::string error;
     ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;

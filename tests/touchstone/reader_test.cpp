@@ -147,6 +147,58 @@ TEST(TouchstoneReader, AValueAtOrNearAPoleIsInfiniteNotNaN) {
     EXPECT_EQ(z.imag(), 0);
 }
 
+// Finite points far apart (1e308 and -1e308) interpolate to what lies between them: here the
+// matched load, not the overflow of b - a read as an open circuit.
+TEST(TouchstoneReader, AValueBetweenFarApartPointsStaysBetweenThem) {
+    const auto read =
+        mivok::touchstone::parseOnePort("# MHz S RI R 50\n900 1e308 0\n930 -1e308 0\n", "far.s1p");
+    ASSERT_TRUE(read.data) << read.error;
+    const auto mid = mivok::touchstone::valueAt(*read.data, 915e6);
+    ASSERT_TRUE(mid);
+    EXPECT_EQ(mid->value, Complex(0, 0));
+    const Complex z = mivok::touchstone::impedanceOf(*read.data, mid->value);
+    EXPECT_EQ(z, Complex(50, 0));
+    const auto near = mivok::touchstone::valueAt(*read.data, 901e6);
+    ASSERT_TRUE(near);
+    EXPECT_TRUE(std::isfinite(near->value.real()) && near->value.real() < 1e308 &&
+                near->value.real() > -1e308);
+}
+
+// Hostile files: beyond the caps on points and line length, refused in one line at once; the
+// file's own bytes in a message escaped and cut short.
+TEST(TouchstoneReader, HostileFilesAreRefusedInOneBoundedLine) {
+    std::string manyRows = "# Hz S RI R 50\n";
+    for (std::size_t k = 1; k <= mivok::touchstone::maxPoints + 1; ++k) {
+        manyRows += std::to_string(k) + " 0 0\n";
+    }
+    struct Hostile {
+        std::string text;
+        std::string error;
+    };
+    const Hostile cases[] = {
+        {manyRows, "h.s1p:1000002: more than 1000000 data points, expected at most 1000000"},
+        {"# Hz S RI R 50\n" + std::string(mivok::touchstone::maxLineBytes + 1, '1'),
+         "h.s1p:2: a line longer than 65536 bytes, expected the lines of a Touchstone file"},
+        {std::string("[Version] 2.0\n[\x1b[2J\x07\0x]\n", 24),
+         "h.s1p:2: unknown keyword [\\x1b[2J\\x07\\x00x]"},
+        {"[Version] 2.0\n[" + std::string(60'000, 'k') + "]\n",
+         "h.s1p:2: unknown keyword [" + std::string(60, 'k') + "...]"},
+        {"# GHz S RI R 50\n1\xc2\x9b"
+         "2J 0 0\n",
+         "h.s1p:2: \"1\\xc2\\x9b2J\" is not a number"},
+    };
+    for (const Hostile& c : cases) {
+        const auto read = mivok::touchstone::parseOnePort(c.text, "h.s1p");
+        EXPECT_FALSE(read.data);
+        EXPECT_EQ(read.error, c.error);
+    }
+    // Endless bytes without a line end: the reading stops at the first line too long.
+    const auto zeros = mivok::touchstone::readOnePortFile("/dev/zero");
+    EXPECT_EQ(zeros.error,
+              "/dev/zero:1: a line longer than 65536 bytes, expected the lines of a Touchstone "
+              "file");
+}
+
 TEST(TouchstoneReader, BadFilesAreRejectedWithFileLineAndFault) {
     struct Bad {
         const char* name;
