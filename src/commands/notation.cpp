@@ -131,6 +131,14 @@ bool heldAsNormal(double value) {
 
 const std::string ohmRange = "from 1.2e-38 to 3.4e38 Ohm";
 
+// An impedance level (a line's or a stub's Zo, a reference): the analyses' S-parameters square
+// the ratio of two of them in single precision, which holds 1e-15 and 1e15 either way round.
+constexpr double minLevelOhm = 1e-15;
+constexpr double maxLevelOhm = 1e15;
+const std::string levelRange = "from 1e-15 to 1e15 Ohm";
+
+bool isLevel(double value) { return value >= minLevelOhm && value <= maxLevelOhm; }
+
 }  // namespace
 
 std::string lower(std::string_view text) {
@@ -295,8 +303,8 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
 std::optional<double> parseOhm(std::string_view option, std::string_view text,
                                std::string_view form, std::string& error) {
     const auto value = parsePositive(option, text, form, error);
-    if (value && !heldAsNormal(*value)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is not an impedance " + ohmRange +
+    if (value && !isLevel(*value)) {
+        error = std::string(option) + ": " + inQuotes(text) + " is not an impedance " + levelRange +
                 ": expected " + std::string(form);
         return std::nullopt;
     }
@@ -310,12 +318,12 @@ std::optional<std::pair<double, double>> parseOhmPair(std::string_view option,
     if (!pair) {
         return std::nullopt;
     }
-    const bool firstFits =
-        bothOhm ? heldAsNormal(pair->first) : pair->first > 0 && heldAsNormal(pair->first);
+    const bool firstFits = bothOhm ? heldAsNormal(pair->first) : isLevel(pair->first);
     if (!firstFits || (bothOhm && !heldAsNormal(pair->second))) {
         error = std::string(option) + ": " + inQuotes(text) + " is not " +
-                (bothOhm ? "two impedances of 0 or " : "an impedance ") + ohmRange +
-                (bothOhm ? "" : " and a length") + ": expected " + std::string(form);
+                (bothOhm ? "two impedances of 0 or " + ohmRange
+                         : "an impedance " + levelRange + " and a length") +
+                ": expected " + std::string(form);
         return std::nullopt;
     }
     return pair;

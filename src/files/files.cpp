@@ -95,8 +95,8 @@ bool FileSet::stage(const std::string& path, std::string_view contents, FileErro
     return stage(
         path,
         [contents](std::FILE* file, std::string& reason) {
-            if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) !=
-                                         contents.size()) {
+            if (!contents.empty() &&
+                std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
                 reason = reasonOf(errno);
                 return false;
             }
@@ -108,8 +108,7 @@ bool FileSet::stage(const std::string& path, std::string_view contents, FileErro
 bool FileSet::stage(const std::string& path, const Writer& write, FileError& error) {
     error = {path, {}};
     struct stat existing {};
-    if (options_.regularOnly && lstat(path.c_str(), &existing) == 0 &&
-        !S_ISREG(existing.st_mode)) {
+    if (options_.regularOnly && lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         error.reason = "it exists and is not a regular file";
         return false;
     }

@@ -293,19 +293,19 @@ TEST_F(FileWriting, AbsurdValuesAndEmptyNamesAreRefusedInOneLine) {
         {{"design", "--load", "60-80j", "--freq", "1e-310Hz"},
          "--freq: \"1e-310Hz\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
         {with({"--stub-zo", "1e-300"}),
-         "--stub-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
+         "--stub-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
          "stub's Zs in Ohm, e.g. 50"},
         {with({"--line-zo", "1e-300"}),
-         "--line-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
+         "--line-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
          "line's Zo for circuits 31 and 32 in Ohm, e.g. 50"},
         {with({"--ref", "1e-300"}),
-         "--ref: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
+         "--ref: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
          "reference impedance in Ohm, e.g. 50"},
         {{"design", "--load", "1e-300-80j", "--freq", "2GHz"},
          "--load: \"1e-300-80j\" is too small: expected parts of 0 or from 1.2e-38 to 3.4e38 "
          "Ohm"},
         {{"analyze", "--circuit", "10", "--line", "0,90", "--mode", "sparams", "--freq", "1GHz"},
-         "--line: \"0,90\" is not an impedance from 1.2e-38 to 3.4e38 Ohm and a length: expected "
+         "--line: \"0,90\" is not an impedance from 1e-15 to 1e15 Ohm and a length: expected "
          "Zo,bo in Ohm and degrees, e.g. 50,90"},
     };
     for (const Case& c : cases) {

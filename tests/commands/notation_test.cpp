@@ -96,8 +96,8 @@ TEST(Notation, TerminationsAndTheirMessages) {
     }
 }
 
-// Impedance levels from the smallest normal number of single precision to its largest; a line's
-// Zo above 0 with any finite length.
+// Impedance levels from 1e-15 to 1e15 Ohm, a line's Zo with any finite length; limits 0 or
+// normal numbers of single precision.
 TEST(Notation, ImpedanceLevelsAndTheirRange) {
     struct Case {
         const char* text;
@@ -106,12 +106,12 @@ TEST(Notation, ImpedanceLevelsAndTheirRange) {
         bool accepted;
     };
     const Case cases[] = {
-        {"1.2e-38", false, false, true},   {"3.4e38", false, false, true},
-        {"1e-38", false, false, false},    {"3.5e38", false, false, false},
-        {"0", false, false, false},        {"50,1e30", true, false, true},
-        {"0,90", true, false, false},      {"-50,90", true, false, false},
-        {"1e-300,90", true, false, false}, {"0,150", true, true, true},
-        {"15,1e-300", true, true, false},
+        {"1e-15", false, false, true},      {"1e15", false, false, true},
+        {"9e-16", false, false, false},     {"1.1e15", false, false, false},
+        {"0", false, false, false},         {"50,1e30", true, false, true},
+        {"0,90", true, false, false},       {"-50,90", true, false, false},
+        {"1e20,90", true, false, false},    {"0,150", true, true, true},
+        {"1e-30,3.4e38", true, true, true}, {"15,1e-300", true, true, false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -123,7 +123,7 @@ TEST(Notation, ImpedanceLevelsAndTheirRange) {
     std::string error;
     EXPECT_FALSE(parseOhm("--stub-zo", "1e-300", "the stub's Zs in Ohm, e.g. 50", error));
     EXPECT_EQ(error,
-              "--stub-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
+              "--stub-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
               "stub's Zs in Ohm, e.g. 50");
 }
 

@@ -264,6 +264,23 @@ TEST(TouchstoneWriter, OnePortTextReadsBackAsTheSameNumbers) {
     EXPECT_EQ(read.data->values, s11);
 }
 
+// A pole (an infinite reflection) has no row: it is named in a comment, and the file reads back
+// with the other points.
+TEST(TouchstoneWriter, AValueThatIsNotFiniteIsLeftOutWithAComment) {
+    const double inf = HUGE_VAL;
+    const std::vector<double> f{1e9, 2e9, 3e9};
+    const std::vector<Complex> s11{{0.1, 0}, {-inf, inf}, {0.2, std::nan("")}};
+    const std::string text = mivok::touchstone::onePortText(f, s11, 50);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_NE(text.find("! 2.0000000000000000e+09 Hz: a value that is not finite (a pole), no row"),
+              std::string::npos)
+        << text;
+    const auto read = mivok::touchstone::parseOnePort(text, "pole.s1p");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_EQ(read.data->frequencyHz, std::vector<double>{1e9});
+}
+
 TEST(TouchstoneWriter, TwoPortRowsAreS11S21S12S22) {
     const std::vector<double> f{2e9};
     const std::vector<Complex> s11{{0.1, 0.2}}, s21{{0.3, 0.4}}, s12{{0.5, 0.6}}, s22{{0.7, 0.8}};
