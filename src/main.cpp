@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,20 @@ constexpr int exitUsage = 2;
 void report(std::string_view message) {
     // Nothing more can be done when standard error itself cannot be written.
     (void)frontend::writeAll(STDERR_FILENO, message);
+}
+
+// A subcommand. One that needs more memory than the process may have (a sweep or a load of a
+// million points with files for each design, under a memory limit) ends with one line, after its
+// staged files have been removed, rather than aborting.
+int runCommand(int argc, char** argv) {
+    try {
+        return commands::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report(
+            "mivok: out of memory: the run needs more than this process may have, expected "
+            "fewer points or fewer files\n");
+        return exitOutputFailed;
+    }
 }
 
 // Writes help or the version to standard output: 0, or the line that says why it could not.
@@ -122,7 +137,7 @@ int main(int argc, char** argv) {
     // reports it and the program ends with its own status rather than dying of the signal.
     std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1 && commands::isSubcommand(argv[1])) {
-        return commands::run(argc, argv);
+        return runCommand(argc, argv);
     }
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const frontend::CommandLine commandLine = frontend::parseCommandLine(args);

@@ -131,8 +131,8 @@ bool heldAsNormal(double value) {
 
 const std::string ohmRange = "from 1.2e-38 to 3.4e38 Ohm";
 
-// An impedance level (a line's or a stub's Zo, a reference): the analyses' S-parameters square
-// the ratio of two of them in single precision, which holds 1e-15 and 1e15 either way round.
+// The Zo of an analysed line or stub: the analyses' S-parameters square its ratio to the
+// reference in single precision, which holds 1e-15 and 1e15 either way round.
 constexpr double minLevelOhm = 1e-15;
 constexpr double maxLevelOhm = 1e15;
 const std::string levelRange = "from 1e-15 to 1e15 Ohm";
@@ -303,8 +303,8 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
 std::optional<double> parseOhm(std::string_view option, std::string_view text,
                                std::string_view form, std::string& error) {
     const auto value = parsePositive(option, text, form, error);
-    if (value && !isLevel(*value)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is not an impedance " + levelRange +
+    if (value && !heldAsNormal(*value)) {
+        error = std::string(option) + ": " + inQuotes(text) + " is not an impedance " + ohmRange +
                 ": expected " + std::string(form);
         return std::nullopt;
     }

@@ -55,14 +55,14 @@ std::optional<std::pair<double, double>> parsePair(std::string_view option, std:
 std::optional<double> parsePositive(std::string_view option, std::string_view text,
                                     std::string_view form, std::string& error);
 
-// An impedance level (a Zo, a reference) from 1e-15 to 1e15 Ohm, the range in which the
-// designs and the analyses compute; `form` as for parsePair.
+// An impedance level above 0 (a Zo for the designs, a reference) that single precision holds as
+// a normal number, from 1.2e-38 to 3.4e38 Ohm; `form` as for parsePair.
 std::optional<double> parseOhm(std::string_view option, std::string_view text,
                                std::string_view form, std::string& error);
 
-// Two numbers P,Q of which the first is such an impedance level and the second a length in
-// degrees (finite); with `bothOhm` two impedances (limits), each 0 or a normal number of single
-// precision (from 1.2e-38 to 3.4e38 Ohm).
+// Two numbers P,Q: the Zo of an analysed line or stub, from 1e-15 to 1e15 Ohm (where the
+// analyses' S-parameters stay finite), and a length in degrees (finite); with `bothOhm` two
+// impedances (limits), each 0 or a normal number of single precision (1.2e-38 to 3.4e38 Ohm).
 std::optional<std::pair<double, double>> parseOhmPair(std::string_view option,
                                                       std::string_view text, std::string_view form,
                                                       bool bothOhm, std::string& error);

@@ -269,6 +269,25 @@ TEST_F(FileWriting, TwoRunsIntoOneFolderDoNotMixTheirSets) {
     }
 }
 
+// A run that saves its screens holds its folder: a second one into it is refused at once.
+TEST_F(FileWriting, ASecondRunSavingItsScreensIntoTheSameFolderIsRefused) {
+    const std::string shots = at("shots");
+    mivok::files::FolderLock first;
+    bool busy = false;
+    FileError error;
+    fs::create_directory(shots);
+    ASSERT_TRUE(first.lock(shots, false, busy, error)) << error.reason;
+    ProgramRun run = runProgram({"--screens", shots}, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "mivok: --screens: " + shots +
+                           " is in use by another run that saves its screens there\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"shots"});
+    first.unlock();
+    run = runProgram({"--screens", shots}, "");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(fs::exists(shots + "/0001.txt"));
+}
+
 // Names and numbers a command cannot compute with, refused in one line with status 2 before
 // anything is written.
 TEST_F(FileWriting, AbsurdValuesAndEmptyNamesAreRefusedInOneLine) {
@@ -293,13 +312,13 @@ TEST_F(FileWriting, AbsurdValuesAndEmptyNamesAreRefusedInOneLine) {
         {{"design", "--load", "60-80j", "--freq", "1e-310Hz"},
          "--freq: \"1e-310Hz\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
         {with({"--stub-zo", "1e-300"}),
-         "--stub-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
+         "--stub-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
          "stub's Zs in Ohm, e.g. 50"},
         {with({"--line-zo", "1e-300"}),
-         "--line-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
+         "--line-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
          "line's Zo for circuits 31 and 32 in Ohm, e.g. 50"},
         {with({"--ref", "1e-300"}),
-         "--ref: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
+         "--ref: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
          "reference impedance in Ohm, e.g. 50"},
         {{"design", "--load", "1e-300-80j", "--freq", "2GHz"},
          "--load: \"1e-300-80j\" is too small: expected parts of 0 or from 1.2e-38 to 3.4e38 "
@@ -324,6 +343,54 @@ TEST_F(FileWriting, TheFoldersOfAnExportAreMadeWithTheirParents) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "a/b/c/c10.s2p"));
     EXPECT_TRUE(fs::is_regular_file(dir_ / "d/e/chart.svg"));
+}
+
+// Under a limit of 1 GB of address space no input aborts the program: a file beyond the caps is
+// refused in one line, and a run that needs more memory than it may have (a million points with
+// files for each design) ends with one line and leaves nothing behind. AddressSanitizer reserves
+// terabytes of address space, so the sanitizer builds cannot run under the limit.
+TEST_F(FileWriting, UnderAMemoryLimitNoInputAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "skipped in the sanitizer build: it cannot run under an address-space limit";
+#else
+    {
+        std::ofstream rows(at("many.s1p"));
+        rows << "# Hz S RI R 50\n";
+        for (int k = 1; k <= 1'000'001; ++k) {
+            rows << k << " 0 0\n";
+        }
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"design", "--load-file", at("many.s1p"), "--freq", "1kHz"},
+         2,
+         "mivok: " + at("many.s1p") +
+             ":1000002: more than 1000000 data points, expected at most 1000000\n"},
+        {{"design", "--load-file", "/dev/zero", "--freq", "1kHz"},
+         2,
+         "mivok: /dev/zero:1: a line longer than 65536 bytes, expected the lines of a Touchstone "
+         "file\n"},
+        {{"design", "--load", "60-80j", "--freq", "2GHz", "--sweep", "1GHz:3GHz:1000000",
+          "--touchstone", at("out"), "--json"},
+         1,
+         "mivok: out of memory: the run needs more than this process may have, expected fewer "
+         "points or fewer files\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command = "ulimit -v 1000000 && exec " + std::string(MIVOK_EXE);
+        for (const std::string& arg : c.args) {
+            command += " '" + arg + "'";
+        }
+        const ProgramRun run = mivok::support::runProcess("/bin/sh", {"-c", command}, "", false);
+        EXPECT_EQ(run.exitStatus, c.status) << command;
+        EXPECT_EQ(run.err, c.err) << command;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+#endif
 }
 
 // Help that cannot be written says so, as any other output does.

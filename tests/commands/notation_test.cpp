@@ -96,8 +96,8 @@ TEST(Notation, TerminationsAndTheirMessages) {
     }
 }
 
-// Impedance levels from 1e-15 to 1e15 Ohm, a line's Zo with any finite length; limits 0 or
-// normal numbers of single precision.
+// Impedance levels as normal numbers of single precision; an analysed line's Zo from 1e-15 to
+// 1e15 Ohm with any finite length; limits 0 or normal numbers.
 TEST(Notation, ImpedanceLevelsAndTheirRange) {
     struct Case {
         const char* text;
@@ -106,8 +106,10 @@ TEST(Notation, ImpedanceLevelsAndTheirRange) {
         bool accepted;
     };
     const Case cases[] = {
-        {"1e-15", false, false, true},      {"1e15", false, false, true},
-        {"9e-16", false, false, false},     {"1.1e15", false, false, false},
+        {"1.2e-38", false, false, true},    {"3.4e38", false, false, true},
+        {"1e-38", false, false, false},     {"3.5e38", false, false, false},
+        {"1e-15,45", true, false, true},    {"1e15,45", true, false, true},
+        {"9e-16,45", true, false, false},   {"1.1e15,45", true, false, false},
         {"0", false, false, false},         {"50,1e30", true, false, true},
         {"0,90", true, false, false},       {"-50,90", true, false, false},
         {"1e20,90", true, false, false},    {"0,150", true, true, true},
@@ -123,7 +125,7 @@ TEST(Notation, ImpedanceLevelsAndTheirRange) {
     std::string error;
     EXPECT_FALSE(parseOhm("--stub-zo", "1e-300", "the stub's Zs in Ohm, e.g. 50", error));
     EXPECT_EQ(error,
-              "--stub-zo: \"1e-300\" is not an impedance from 1e-15 to 1e15 Ohm: expected the "
+              "--stub-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
               "stub's Zs in Ohm, e.g. 50");
 }
 
