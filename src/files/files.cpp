@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "files/cleanup.h"
 
@@ -292,16 +293,35 @@ bool FolderLock::lock(const std::string& folder, bool wait, bool& busy, FileErro
 
 bool lockFolders(const std::vector<std::string>& paths, std::vector<FolderLock>& locks,
                  FileError& error) {
-    std::vector<std::string> folders;
+    // One folder may be named in several ways (out, ./out, out/../out): each is locked once, as
+    // the file system knows it, and in the order of its identity, which every run shares.
+    struct Folder {
+        dev_t device;
+        ino_t inode;
+        std::string name;
+    };
+    std::vector<Folder> folders;
+    folders.reserve(paths.size());
     for (const std::string& path : paths) {
-        folders.push_back(folderOf(path));
+        const std::string name = folderOf(path);
+        struct stat status {};
+        if (stat(name.c_str(), &status) != 0) {
+            error = {name, reasonOf(errno)};
+            return false;
+        }
+        folders.push_back({status.st_dev, status.st_ino, name});
     }
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& folder : folders) {
+    const auto identity = [](const Folder& f) { return std::pair{f.device, f.inode}; };
+    std::sort(folders.begin(), folders.end(),
+              [&](const Folder& a, const Folder& b) { return identity(a) < identity(b); });
+    folders.erase(
+        std::unique(folders.begin(), folders.end(),
+                    [&](const Folder& a, const Folder& b) { return identity(a) == identity(b); }),
+        folders.end());
+    for (const Folder& folder : folders) {
         FolderLock lock;
         bool busy = false;
-        if (!lock.lock(folder, true, busy, error)) {
+        if (!lock.lock(folder.name, true, busy, error)) {
             return false;
         }
         locks.push_back(std::move(lock));

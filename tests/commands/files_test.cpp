@@ -159,6 +159,7 @@ pid_t start(const std::vector<std::string>& args, const std::string& out, const 
     std::vector<std::string> words{MIVOK_EXE};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -343,6 +344,12 @@ TEST_F(FileWriting, TheFoldersOfAnExportAreMadeWithTheirParents) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "a/b/c/c10.s2p"));
     EXPECT_TRUE(fs::is_regular_file(dir_ / "d/e/chart.svg"));
+    // One folder named in three ways is locked once: the run does not wait for itself.
+    const ProgramRun same =
+        runProgram({"design", "--load", "60-80j", "--freq", "2GHz", "--touchstone", at("a"),
+                    "--spice", at("a/../a"), "--plot", at("a/./chart.svg")});
+    EXPECT_EQ(same.exitStatus, 0) << same.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "a/c10.cir"));
 }
 
 // Under a limit of 1 GB of address space no input aborts the program: a file beyond the caps is
