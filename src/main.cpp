@@ -156,10 +156,15 @@ int main(int argc, char** argv) {
     files::FolderLock screensLock;
     if (!options.screensDir.empty()) {
         std::string error;
+        std::string notice;
         if (!lockScreens(screensLock, options.screensDir, error) ||
-            !frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error)) {
+            !frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error,
+                                          &notice)) {
             report("mivok: --screens: " + error + "\n");
             return exitUsage;
+        }
+        if (!notice.empty()) {
+            report("mivok: --screens: " + notice + "\n");
         }
     }
 
