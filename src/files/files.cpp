@@ -48,11 +48,15 @@ void removeTemporary(const std::string& name, int slot) {
     cleanup::remove(slot);
 }
 
-// A second name for the file at `path` (a hard link beside it), that keeps the old file while
-// the new one takes its name. Empty with errno set when none could be made.
-std::string keepOld(const std::string& path) {
+// A second name for the file at `path`, that keeps the old file while the new one takes its
+// name: a hard link beside it, or where the file system has none (FAT), the file itself moved
+// there (`moved` set: the name is free until the new file or the old one is put back). Empty
+// with errno set when neither could be made.
+std::string keepOld(const std::string& path, bool& moved) {
     const std::string folder = folderOf(path);
+    moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // A name no other file has, freed again for the link (which does not replace).
         std::string name = joinName(folder, ".mivok-old-XXXXXX");
         const int fd = mkstemp(name.data());
         if (fd < 0) {
@@ -63,9 +67,16 @@ std::string keepOld(const std::string& path) {
         if (link(path.c_str(), name.c_str()) == 0) {
             return name;
         }
-        if (errno != EEXIST) {
-            return {};
+        if (errno == EEXIST) {
+            continue;  // taken meanwhile
         }
+        // No hard link here (a file system without them, a file not one's own): the old file
+        // is moved aside instead, which fails too where the file cannot be replaced at all.
+        if (std::rename(path.c_str(), name.c_str()) == 0) {
+            moved = true;
+            return name;
+        }
+        return {};
     }
     errno = EEXIST;
     return {};
@@ -149,12 +160,20 @@ bool FileSet::stage(const std::string& path, const Writer& write, FileError& err
     return true;
 }
 
-bool FileSet::restore(const std::vector<std::string>& backups, std::size_t renamed) {
+bool FileSet::restore(const std::vector<Backup>& backups, std::size_t renamed) {
     bool whole = true;
-    for (std::size_t i = 0; i < renamed; ++i) {
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
         const std::string& path = staged_[i].path;
-        const bool put = backups[i].empty() ? unlink(path.c_str()) == 0
-                                            : std::rename(backups[i].c_str(), path.c_str()) == 0;
+        const Backup& old = backups[i];
+        bool put = true;
+        if (i < renamed) {
+            // The new file stands at the name: the old one goes back over it, or the name is
+            // freed where it was new.
+            put = old.name.empty() ? unlink(path.c_str()) == 0
+                                   : std::rename(old.name.c_str(), path.c_str()) == 0;
+        } else if (old.moved) {
+            put = std::rename(old.name.c_str(), path.c_str()) == 0;
+        }
         whole = whole && put;
     }
     return whole;
@@ -164,15 +183,15 @@ bool FileSet::commit(FileError& error) {
     // Not interrupted halfway: a signal that comes now ends the process once the set is in
     // place or put back.
     const cleanup::SignalBlock block;
-    std::vector<std::string> backups(staged_.size());
+    std::vector<Backup> backups(staged_.size());
     bool ok = true;
     for (std::size_t i = 0; ok && i < staged_.size(); ++i) {
         struct stat existing {};
         if (lstat(staged_[i].path.c_str(), &existing) != 0) {
             continue;  // a new name: nothing to keep
         }
-        backups[i] = keepOld(staged_[i].path);
-        if (backups[i].empty()) {
+        backups[i].name = keepOld(staged_[i].path, backups[i].moved);
+        if (backups[i].name.empty()) {
             error = {staged_[i].path, reasonOf(errno)};
             ok = false;
         }
@@ -186,12 +205,12 @@ bool FileSet::commit(FileError& error) {
             break;
         }
     }
-    if (!ok) {
-        restore(backups, renamed);
+    if (!ok && !restore(backups, renamed)) {
+        error.reason += " (and an old file could not be put back)";
     }
-    for (const std::string& backup : backups) {
-        if (!backup.empty()) {
-            (void)unlink(backup.c_str());
+    for (const Backup& old : backups) {
+        if (!old.name.empty()) {
+            (void)unlink(old.name.c_str());
         }
     }
     for (std::size_t i = 0; i < staged_.size(); ++i) {

@@ -57,7 +57,12 @@ private:
         std::string temporary;
         int slot = -1;  // in the table of names removed on a signal
     };
-    bool restore(const std::vector<std::string>& backups, std::size_t renamed);
+    struct Backup {
+        std::string name;    // the old file's second name; empty where the name was new
+        bool moved = false;  // the old file was moved there, not linked
+    };
+    // Puts the old files back after the first `renamed` files of the set were put in place.
+    bool restore(const std::vector<Backup>& backups, std::size_t renamed);
 
     WriteOptions options_;
     std::vector<Staged> staged_;
