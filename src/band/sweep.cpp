@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "band/steps.h"
+
 namespace mivok::band {
 
 namespace {
@@ -105,10 +107,7 @@ std::vector<double> frequencies(const Sweep& sweep) {
     const double span = sweep.stopHz - sweep.startHz;
     const double last = static_cast<double>(sweep.points - 1);
     for (std::size_t i = 0; i < sweep.points; ++i) {
-        // Near the top of double the product overflows where the point itself does not.
-        const double along = static_cast<double>(i) * span;
-        f.push_back(sweep.startHz +
-                    (std::isfinite(along) ? along / last : static_cast<double>(i) / last * span));
+        f.push_back(steps::sweepPoint(sweep.startHz, span, last, i));
     }
     return f;
 }
