@@ -473,7 +473,14 @@ void runPlans(const std::vector<SweepPlan>& plans, std::vector<std::vector<T>>& 
         out[d].resize(plans[d].points());
     }
     const TaskList list(plans);
-    runTasks(list.tasks(), threads, [&](std::size_t task) {
+    // A thread is worth starting for a few tasks' points; short sweeps stay on the caller's.
+    std::size_t total = 0;
+    for (const SweepPlan& p : plans) {
+        total += p.points();
+    }
+    const auto useful = static_cast<unsigned>(
+        std::clamp<std::size_t>(total / threadPoints, 1, sweepThreads(threads)));
+    runTasks(list.tasks(), useful, [&](std::size_t task) {
         const auto [d, begin] = list[task];
         fill(plans[d], begin, out[d].data() + begin);
     });

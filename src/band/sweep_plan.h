@@ -87,8 +87,11 @@ void runTasks(std::size_t tasks, unsigned threads, const std::function<void(std:
 // The points of one task of the functions below: few enough to spread a 10,001-point sweep of
 // nine designs over many threads, many enough that taking a task costs nothing.
 inline constexpr std::size_t taskPoints = 4096;
+// The points of all plans per thread below which fewer threads are started than asked.
+inline constexpr std::size_t threadPoints = 8192;
 
-// Every plan's responses at all its points: out[d] is resized to plans[d].points().
+// Every plan's responses at all its points: out[d] is resized to plans[d].points(). On up to
+// `threads` threads (0: the machine's cores), one per threadPoints points at most.
 void respondAll(const std::vector<SweepPlan>& plans, std::vector<std::vector<Response>>& out,
                 unsigned threads);
 // Only |G| at every point (NaN where undefined), what the bandwidth needs.

@@ -47,6 +47,7 @@ struct CommonOptions {
     std::string touchstone;
     std::string spice;
     std::string plot;
+    unsigned threads = 0;
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -161,6 +162,12 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
         ->type_name("FILE");
+    command
+        .add_option("--threads", o.threads,
+                    "the threads that sweep the band (default: the machine's cores); the results "
+                    "are the same for any number")
+        ->check(CLI::Range(1u, 1024u))
+        ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -423,6 +430,7 @@ std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0H
                                           std::string& error) {
     BandReport band;
     band.referenceOhm = request.referenceOhm;
+    band.threads = o.threads;
     band.shown = request.sweep.has_value();
     if (file && !request.sweep) {
         band.frequencies = file->data.frequencyHz;
