@@ -88,7 +88,7 @@ void runTasks(std::size_t tasks, unsigned threads, const std::function<void(std:
 // nine designs over many threads, many enough that taking a task costs nothing.
 inline constexpr std::size_t taskPoints = 4096;
 // The points of all plans per thread below which fewer threads are started than asked.
-inline constexpr std::size_t threadPoints = 8192;
+inline constexpr std::size_t threadPoints = 16384;
 
 // Every plan's responses at all its points: out[d] is resized to plans[d].points(). On up to
 // `threads` threads (0: the machine's cores), one per threadPoints points at most.
