@@ -166,7 +166,18 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
         .add_option("--threads", o.threads,
                     "the threads that sweep the band (default: the machine's cores); the results "
                     "are the same for any number")
-        ->check(CLI::Range(1u, 1024u))
+        ->check(
+            [](const std::string& text) {
+                unsigned n = 0;
+                const char* end = text.data() + text.size();
+                const auto [at, ec] = std::from_chars(text.data(), end, n);
+                return ec == std::errc{} && at == end && n >= 1 && n <= 1024
+                           ? std::string()
+                           : inQuotes(text) +
+                                 " is not a number of threads: expected a whole "
+                                 "number from 1 to 1024";
+            },
+            "")
         ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
