@@ -43,14 +43,18 @@ struct Kernel {
 };
 
 // One inner block of points in flight: the inputs, the port state, the smallest and the largest
-// of the largest parts of the states along the way, and the sums of squares that are divided by.
+// of the largest parts of the states along the way, and the outputs not asked for.
 struct Scratch {
     double f[inner], lc[inner], ls[inner], sc[inner], ss[inner];
     double vr[inner], vi[inner], ir[inner], ii[inner];
     double lo[inner], hi[inner];
-    double d[inner], na[inner], nb[inner];
     double zr[inner], zx[inner], g[inner], vswr[inner];
+    // outOfRange: computed again by the steps; notBelowOne: |G| >= 1, the VSWR infinite.
+    unsigned char flags[inner];
 };
+
+constexpr unsigned char outOfRange = 1;
+constexpr unsigned char notBelowOne = 2;
 
 [[gnu::always_inline]] inline double largest(double a, double b, double c, double e) {
     const double p = std::abs(a) > std::abs(b) ? std::abs(a) : std::abs(b);
@@ -124,12 +128,36 @@ LumpedForm lumpedForm(Load::Kind kind, double r, bool openLoad) {
     }
 }
 
+// |G| against Zd and the VSWR, and the flags of the points out of range.
+[[gnu::always_inline]] inline void mismatchStep(const Kernel& p, std::size_t n, Scratch& s,
+                                                double* __restrict g, double* __restrict vswr) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const double vr = s.vr[k], vi = s.vi[k], ir = s.ir[k], ii = s.ii[k];
+        // v - Zd i and v + Zd* i.
+        const double ar = vr - (p.zdR * ir - p.zdX * ii);
+        const double ai = vi - (p.zdR * ii + p.zdX * ir);
+        const double br = vr + (p.zdR * ir + p.zdX * ii);
+        const double bi = vi + (p.zdR * ii - p.zdX * ir);
+        const double na = ar * ar + ai * ai;
+        const double nb = br * br + bi * bi;
+        const double gk = std::sqrt(na / nb);
+        g[k] = gk;
+        // Finite only below |G| = 1: the caller makes the rest infinite (a choice of values here
+        // would keep g++ from vectorising the loop).
+        vswr[k] = (1 + gk) / (1 - gk);
+        const bool in = (nb > squareLow) & (nb < squareHigh) & (na < squareHigh);
+        s.flags[k] = static_cast<unsigned char>(s.flags[k] | (in ? 0 : outOfRange) |
+                                                (gk < 1 ? 0 : notBelowOne));
+    }
+}
+
 // The whole state through the stub and the line, then Zin, |G| and the VSWR for the points whose
-// states stayed in range; the others are found by the caller from lo, hi, d, na and nb.
-[[gnu::target_clones("avx2", "default")]] void kernel(const Kernel& p, std::size_t n, Scratch& s,
-                                                      double* __restrict zr, double* __restrict zx,
-                                                      double* __restrict g,
-                                                      double* __restrict vswr) {
+// states stayed in range; the others are flagged, and the flags of all points or-ed returned.
+[[gnu::target_clones("avx2", "default")]] unsigned kernel(const Kernel& p, std::size_t n,
+                                                          Scratch& s, double* __restrict zr,
+                                                          double* __restrict zx,
+                                                          double* __restrict g,
+                                                          double* __restrict vswr) {
     loadStates(p, n, s);
     if (p.stub == 1) {
         stubStep(p, n, s);
@@ -150,49 +178,22 @@ LumpedForm lumpedForm(Load::Kind kind, double r, bool openLoad) {
         const double vr = s.vr[k], vi = s.vi[k], ir = s.ir[k], ii = s.ii[k];
         const double d = ir * ir + ii * ii;
         const double q = 1 / d;
-        s.d[k] = d;
         zr[k] = (vr * ir + vi * ii) * q;
         zx[k] = (vi * ir - vr * ii) * q;
+        // Every comparison made (no && or ||), so that the flags are a vector's masks.
+        const bool in =
+            (s.lo[k] > partLow) & (s.hi[k] < partHigh) & (d > squareLow) & (d < squareHigh);
+        s.flags[k] = in ? 0 : outOfRange;
     }
-    if (!p.mismatch) {
-        return;
+    if (p.mismatch) {
+        mismatchStep(p, n, s, g, vswr);
     }
+    unsigned any = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double vr = s.vr[k], vi = s.vi[k], ir = s.ir[k], ii = s.ii[k];
-        // v - Zd i and v + Zd* i.
-        const double ar = vr - (p.zdR * ir - p.zdX * ii);
-        const double ai = vi - (p.zdR * ii + p.zdX * ir);
-        const double br = vr + (p.zdR * ir + p.zdX * ii);
-        const double bi = vi + (p.zdR * ii - p.zdX * ir);
-        const double na = ar * ar + ai * ai;
-        const double nb = br * br + bi * bi;
-        s.na[k] = na;
-        s.nb[k] = nb;
-        const double gk = std::sqrt(na / nb);
-        g[k] = gk;
-        // Finite only below |G| = 1: the caller makes the rest infinite (a choice here would keep
-        // g++ from vectorising the loop).
-        vswr[k] = (1 + gk) / (1 - gk);
+        any |= s.flags[k];
     }
+    return any;
 }
-
-// Whether the inner loop's values at point k are sound, or the point must be computed again.
-bool needsSteps(const Scratch& s, std::size_t k, bool mismatch) {
-    if (!(s.lo[k] > partLow && s.hi[k] < partHigh && s.d[k] > squareLow && s.d[k] < squareHigh)) {
-        return true;
-    }
-    return mismatch && !(s.nb[k] > squareLow && s.nb[k] < squareHigh && s.na[k] < squareHigh);
-}
-
-// 0, 1, 2, ... as doubles.
-struct Offsets {
-    double k[inner];
-    Offsets() {
-        for (std::size_t j = 0; j < inner; ++j) {
-            k[j] = static_cast<double>(j);
-        }
-    }
-};
 
 // A point out of the inner loop's range, by the steps that rescale as they go.
 PortState stepState(const Design& design, const Kernel& p, const Scratch& s, std::size_t k) {
@@ -245,16 +246,47 @@ std::vector<double> turns(double d) {
     return t;
 }
 
-// The cosine and sine at the points [begin, begin + n) of one run of seedPoints, from the exact
-// values at the run's first point `seed` and the table of turns.
-void rotated(const std::vector<double>& turn, double seedAngle, std::size_t m0, std::size_t n,
-             double* c, double* s) {
-    const double c0 = std::cos(seedAngle), s0 = std::sin(seedAngle);
-    const double* tc = turn.data() + m0;
-    const double* ts = turn.data() + SweepPlan::seedPoints + m0;
+// 0, 1, 2, ... as doubles.
+struct Offsets {
+    double k[inner];
+    Offsets() {
+        for (std::size_t j = 0; j < inner; ++j) {
+            k[j] = static_cast<double>(j);
+        }
+    }
+};
+
+// The uniform grid at the points [begin, begin + n) of one run of seedPoints: the frequencies as
+// sweepPoint's first form gives them (no product i span overflows), and the cosine and sine of
+// each angle from the exact values at the run's first point and the table of turns.
+struct Grid {
+    double start = 0, span = 0, last = 0;
+    double base = 0;  // begin, in double
+    const double* lineTurn = nullptr;
+    const double* stubTurn = nullptr;  // none without a stub
+    double lc0 = 0, ls0 = 0, sc0 = 0, ss0 = 0;
+};
+
+[[gnu::always_inline]] inline void rotated(const double* turn, double c0, double s0, std::size_t n,
+                                           double* __restrict c, double* __restrict s) {
+    const double* tc = turn;
+    const double* ts = turn + SweepPlan::seedPoints;
     for (std::size_t k = 0; k < n; ++k) {
         c[k] = c0 * tc[k] - s0 * ts[k];
         s[k] = s0 * tc[k] + c0 * ts[k];
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void gridInputs(const Grid& grid, std::size_t n,
+                                                          Scratch& s) {
+    // The index is formed in double (exact below 2^53), which vectorises where size_t does not.
+    static const Offsets offsets;
+    for (std::size_t k = 0; k < n; ++k) {
+        s.f[k] = grid.start + (grid.base + offsets.k[k]) * grid.span / grid.last;
+    }
+    rotated(grid.lineTurn, grid.lc0, grid.ls0, n, s.lc, s.ls);
+    if (grid.stubTurn != nullptr) {
+        rotated(grid.stubTurn, grid.sc0, grid.ss0, n, s.sc, s.ss);
     }
 }
 
@@ -302,24 +334,22 @@ void SweepPlan::innerBlock(std::size_t begin, std::size_t n, const ResponseArray
     } else {
         const double span = sweep_.stopHz - sweep_.startHz;
         const double last = static_cast<double>(sweep_.points - 1);
-        if (std::isfinite(last * span)) {
-            // No product i span overflows: sweepPoint's first form at every point. The index is
-            // formed in double (exact below 2^53), which vectorises where size_t does not.
-            static const Offsets offsets;
-            const double base = static_cast<double>(begin);
-            for (std::size_t k = 0; k < n; ++k) {
-                s.f[k] = sweep_.startHz + (base + offsets.k[k]) * span / last;
-            }
-        } else {
+        const std::size_t seed = begin / seedPoints * seedPoints;
+        const double fSeed = sweepPoint(sweep_.startHz, span, last, seed);
+        Grid grid{sweep_.startHz, span, last, static_cast<double>(begin)};
+        grid.lineTurn = lineTurn_.data() + (begin - seed);
+        grid.lc0 = std::cos(lineRadPerHz_ * fSeed);
+        grid.ls0 = std::sin(lineRadPerHz_ * fSeed);
+        if (p.stub != 0) {
+            grid.stubTurn = stubTurn_.data() + (begin - seed);
+            grid.sc0 = std::cos(stubRadPerHz_ * fSeed);
+            grid.ss0 = std::sin(stubRadPerHz_ * fSeed);
+        }
+        gridInputs(grid, n, s);
+        if (!std::isfinite(last * span)) {
             for (std::size_t k = 0; k < n; ++k) {
                 s.f[k] = sweepPoint(sweep_.startHz, span, last, begin + k);
             }
-        }
-        const std::size_t seed = begin / seedPoints * seedPoints;
-        const double fSeed = sweepPoint(sweep_.startHz, span, last, seed);
-        rotated(lineTurn_, lineRadPerHz_ * fSeed, begin - seed, n, s.lc, s.ls);
-        if (p.stub != 0) {
-            rotated(stubTurn_, stubRadPerHz_ * fSeed, begin - seed, n, s.sc, s.ss);
         }
     }
     if (!design.load.lumped()) {
@@ -335,14 +365,14 @@ void SweepPlan::innerBlock(std::size_t begin, std::size_t n, const ResponseArray
     double* zx = out.zinX != nullptr ? out.zinX : s.zx;
     double* g = out.mismatch != nullptr ? out.mismatch : s.g;
     double* vswr = out.vswr != nullptr ? out.vswr : s.vswr;
-    kernel(p, n, s, zr, zx, g, vswr);
+    const unsigned flagged = kernel(p, n, s, zr, zx, g, vswr);
     if (!p.mismatch) {
         std::fill(g, g + n, nan);
         std::fill(vswr, vswr + n, nan);
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!needsSteps(s, k, p.mismatch)) {
-            if (p.mismatch && !(g[k] < 1)) {
+    for (std::size_t k = 0; k < n && flagged != 0; ++k) {
+        if ((s.flags[k] & outOfRange) == 0) {
+            if ((s.flags[k] & notBelowOne) != 0) {
                 vswr[k] = inf;
             }
             continue;
