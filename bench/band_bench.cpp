@@ -72,6 +72,7 @@ void blocks(benchmark::State& state) {
     const bool withLog = state.range(1) != 0;
     const auto threads = static_cast<unsigned>(state.range(2));
     std::vector<SweepPlan> plans;
+    plans.reserve(designs.size());
     for (const Design& d : designs) {
         plans.emplace_back(d, sweep);
     }
@@ -103,6 +104,7 @@ void respondAllDesigns(benchmark::State& state) {
     const std::vector<Design> designs = caseDesigns();
     const Sweep sweep = sweepOf(state);
     std::vector<SweepPlan> plans;
+    plans.reserve(designs.size());
     for (const Design& d : designs) {
         plans.emplace_back(d, sweep);
     }
@@ -125,6 +127,7 @@ void sweepAndBandwidthAllDesigns(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<double> f = frequencies(sweep);
         std::vector<SweepPlan> plans;
+        plans.reserve(designs.size());
         for (const Design& d : designs) {
             plans.emplace_back(d, sweep);
         }

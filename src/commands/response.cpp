@@ -55,6 +55,7 @@ band::Load fileLoadModel(const touchstone::OnePort& data) {
 
 void sweepDesigns(BandReport& report) {
     std::vector<band::SweepPlan> plans;
+    plans.reserve(report.designs.size());
     for (const BandDesign& d : report.designs) {
         if (report.sweep) {
             plans.emplace_back(d.network, *report.sweep);

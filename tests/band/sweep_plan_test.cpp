@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -97,14 +99,12 @@ TEST(SweepPlan, AgreesWithThePointByPointResponse) {
 // Blocks that start anywhere and any number of threads give the same bytes; a block asked past
 // the end stops at it.
 TEST(SweepPlan, SameBytesForAnyBlocksAndThreads) {
-    std::vector<Design> designs;
-    for (const Case& c : cases()) {
-        designs.push_back(c.design);
-    }
+    const std::vector<Case> all = cases();
     const Sweep sweep{1e9, 3e9, 100003};
     std::vector<SweepPlan> plans;
-    for (const Design& d : designs) {
-        plans.emplace_back(d, sweep);
+    plans.reserve(all.size());
+    for (const Case& c : all) {
+        plans.emplace_back(c.design, sweep);
     }
     std::vector<std::vector<Response>> one, many;
     respondAll(plans, one, 1);
@@ -112,40 +112,43 @@ TEST(SweepPlan, SameBytesForAnyBlocksAndThreads) {
     std::vector<std::vector<double>> g1, g9;
     mismatchAll(plans, g1, 1);
     mismatchAll(plans, g9, 9);
-    for (std::size_t d = 0; d < plans.size(); ++d) {
-        SCOPED_TRACE(cases()[d].what);
-        const std::size_t n = sweep.points;
-        ASSERT_EQ(one[d].size(), n);
-        ASSERT_EQ(many[d].size(), n);
-        // Responses hold padding: the values are compared, each as its bytes.
-        std::vector<double> a(6 * n), b(6 * n), c(6 * n);
-        auto flat = [n](const std::vector<Response>& r, std::vector<double>& out) {
-            for (std::size_t k = 0; k < n; ++k) {
-                const double v[] = {r[k].fHz,
-                                    r[k].zin.real(),
-                                    r[k].zin.imag(),
-                                    r[k].mismatch.value_or(-1),
-                                    r[k].returnLossDb.value_or(-1),
-                                    r[k].vswr.value_or(-1)};
-                std::memcpy(&out[6 * k], v, sizeof v);
+    const std::size_t n = sweep.points;
+    // Responses hold padding: their values are compared, each as its bits.
+    auto bitsOf = [n](const std::vector<Response>& r) {
+        std::vector<std::uint64_t> out;
+        out.reserve(6 * n);
+        for (const Response& x : r) {
+            for (double v : {x.fHz, x.zin.real(), x.zin.imag(), x.mismatch.value_or(-1),
+                             x.returnLossDb.value_or(-1), x.vswr.value_or(-1)}) {
+                out.push_back(std::bit_cast<std::uint64_t>(v));
             }
-        };
-        flat(one[d], a);
-        flat(many[d], b);
-        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
-        // Blocks of odd sizes at odd starts, one of them asked past the end.
+        }
+        return out;
+    };
+    auto bits = [](const std::vector<double>& v) {
+        std::vector<std::uint64_t> out(v.size());
+        std::transform(v.begin(), v.end(), out.begin(),
+                       [](double x) { return std::bit_cast<std::uint64_t>(x); });
+        return out;
+    };
+    for (std::size_t d = 0; d < plans.size(); ++d) {
+        SCOPED_TRACE(all[d].what);
+        ASSERT_EQ(one[d].size(), n);
+        const std::vector<std::uint64_t> want = bitsOf(one[d]);
+        EXPECT_TRUE(bitsOf(many[d]) == want);
+        // Blocks of odd sizes at odd starts, the last one asked past the end.
         std::vector<Response> odd(n);
         for (std::size_t k = 0; k < n; k += 777) {
             plans[d].respond(k, k + 777, odd.data() + k);
         }
-        flat(odd, c);
-        EXPECT_EQ(std::memcmp(a.data(), c.data(), a.size() * sizeof(double)), 0);
-        ASSERT_EQ(g1[d].size(), n);
-        EXPECT_EQ(std::memcmp(g1[d].data(), g9[d].data(), n * sizeof(double)), 0);
-        for (std::size_t k = 0; k < n; ++k) {
-            const double m = one[d][k].mismatch.value_or(std::numeric_limits<double>::quiet_NaN());
-            ASSERT_EQ(std::memcmp(&g1[d][k], &m, sizeof m), 0) << "point " << k;
-        }
+        EXPECT_TRUE(bitsOf(odd) == want);
+        // |G| alone: the same bits on any threads, and the same as in the Responses.
+        EXPECT_TRUE(bits(g1[d]) == bits(g9[d]));
+        std::vector<double> g(n);
+        std::transform(one[d].begin(), one[d].end(), g.begin(), [](const Response& r) {
+            return r.mismatch.value_or(std::numeric_limits<double>::quiet_NaN());
+        });
+        EXPECT_TRUE(bits(g1[d]) == bits(g));
     }
 }
 
