@@ -48,6 +48,7 @@ struct CommonOptions {
     std::string spice;
     std::string plot;
     std::string paper = "a4";
+    unsigned threads = 0;
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -164,6 +165,23 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
                     "the sheet of a PDF plot, one page per design, landscape: a4 (the default) "
                     "or letter")
         ->type_name("SIZE");
+    command
+        .add_option("--threads", o.threads,
+                    "the threads that sweep the band (default: the machine's cores); the results "
+                    "are the same for any number")
+        ->check(
+            [](const std::string& text) {
+                unsigned n = 0;
+                const char* end = text.data() + text.size();
+                const auto [at, ec] = std::from_chars(text.data(), end, n);
+                return ec == std::errc{} && at == end && n >= 1 && n <= 1024
+                           ? std::string()
+                           : inQuotes(text) +
+                                 " is not a number of threads: expected a whole "
+                                 "number from 1 to 1024";
+            },
+            "")
+        ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -432,6 +450,7 @@ std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0H
                                           std::string& error) {
     BandReport band;
     band.referenceOhm = request.referenceOhm;
+    band.threads = o.threads;
     band.shown = request.sweep.has_value();
     if (file && !request.sweep) {
         band.frequencies = file->data.frequencyHz;
