@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 
 namespace mivok::band {
 
@@ -18,18 +20,17 @@ bool outside(const Response& r, double limit) {
 
 }  // namespace
 
-std::vector<Response> respondAt(const Design& design, std::span<const double> frequencies,
-                                std::size_t first, std::size_t count) {
-    const auto from = frequencies.begin() + static_cast<std::ptrdiff_t>(first);
-    return respond(design, std::vector<double>(from, from + static_cast<std::ptrdiff_t>(count)));
+std::vector<Response> respondAt(const SweepPlan& plan, std::size_t first, std::size_t count) {
+    std::vector<Response> out(count);
+    plan.respond(first, first + count, out.data());
+    return out;
 }
 
-void respondInBlocks(const Design& design, std::span<const double> frequencies,
+void respondInBlocks(const SweepPlan& plan,
                      const std::function<void(std::span<const Response>)>& use, std::size_t block) {
     block = std::max<std::size_t>(block, 1);
-    for (std::size_t first = 0; first < frequencies.size(); first += block) {
-        const std::size_t count = std::min(block, frequencies.size() - first);
-        use(respondAt(design, frequencies, first, count));
+    for (std::size_t first = 0; first < plan.points(); first += block) {
+        use(respondAt(plan, first, std::min(block, plan.points() - first)));
     }
 }
 
@@ -69,6 +70,15 @@ void BandwidthTracker::add(const Response& response) {
     }
 }
 
+void BandwidthTracker::add(double fHz, double mismatch) {
+    Response r;
+    r.fHz = fHz;
+    if (!std::isnan(mismatch)) {
+        r.mismatch = mismatch;
+    }
+    add(r);
+}
+
 void BandwidthTracker::add(std::span<const Response> responses) {
     for (const Response& r : responses) {
         add(r);
@@ -100,24 +110,63 @@ Bandwidth BandwidthTracker::bandwidth(const Design& design) const {
     return band::bandwidth(design, responses);
 }
 
-Bandwidth bandwidthOver(const Design& design, std::span<const double> frequencies) {
-    BandwidthTracker tracker(design.transformer.f0Hz);
-    respondInBlocks(design, frequencies,
-                    [&](std::span<const Response> block) { tracker.add(block); });
-    return tracker.bandwidth(design);
+Bandwidth bandwidthOver(const SweepPlan& plan) {
+    BandwidthTracker tracker(plan.design().transformer.f0Hz);
+    // Only the frequencies and |G|: no logarithm, no impedance kept.
+    std::vector<double> f(blockPoints);
+    std::vector<double> g(blockPoints);
+    for (std::size_t first = 0; first < plan.points(); first += blockPoints) {
+        const std::size_t count = std::min(blockPoints, plan.points() - first);
+        ResponseArrays arrays;
+        arrays.fHz = f.data();
+        arrays.mismatch = g.data();
+        plan.respond(first, first + count, arrays);
+        for (std::size_t k = 0; k < count; ++k) {
+            tracker.add(f[k], g[k]);
+        }
+    }
+    return tracker.bandwidth(plan.design());
 }
 
-void respondAndRank(std::vector<BandDesign>& designs, std::span<const double> frequencies,
-                    bool keepSweeps) {
+SweepPlan planOver(const BandDesign& design, const std::vector<double>& frequencies,
+                   const std::optional<Sweep>& sweep) {
+    return sweep ? SweepPlan(design.network, *sweep) : SweepPlan(design.network, frequencies);
+}
+
+void respondAndRank(std::vector<BandDesign>& designs, const std::vector<double>& frequencies,
+                    const std::optional<Sweep>& sweep, bool keepSweeps, unsigned threads) {
+    std::vector<SweepPlan> plans;
+    plans.reserve(designs.size());
+    for (const BandDesign& d : designs) {
+        plans.push_back(planOver(d, frequencies, sweep));
+    }
+    if (keepSweeps) {
+        std::vector<std::vector<Response>> sweeps;
+        respondAll(plans, sweeps, threads);
+        for (std::size_t k = 0; k < designs.size(); ++k) {
+            designs[k].sweep = std::move(sweeps[k]);
+            designs[k].bandwidth = band::bandwidth(designs[k].network, designs[k].sweep);
+        }
+    } else {
+        // One design to a thread, each in blocks: the memory stays that of a few blocks. A
+        // thread that runs out of memory hands its exception to this one.
+        std::mutex failedLock;
+        std::exception_ptr failed;
+        runTasks(designs.size(), threads, [&](std::size_t k) {
+            try {
+                std::vector<Response>().swap(designs[k].sweep);
+                designs[k].bandwidth = bandwidthOver(plans[k]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failedLock);
+                failed = std::current_exception();
+            }
+        });
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
+    }
     std::vector<BandDesign*> banded;
     for (BandDesign& d : designs) {
-        if (keepSweeps) {
-            d.sweep = respondAt(d.network, frequencies, 0, frequencies.size());
-            d.bandwidth = band::bandwidth(d.network, d.sweep);
-        } else {
-            std::vector<Response>().swap(d.sweep);
-            d.bandwidth = bandwidthOver(d.network, frequencies);
-        }
         d.rank.reset();
         if (d.bandwidth.vswr2) {
             banded.push_back(&d);

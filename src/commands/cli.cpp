@@ -87,47 +87,6 @@ int usageError(const std::string& line) {
     return exitUsage;
 }
 
-// Writes the command's files as one set: a folder is created when missing (and removed again
-// when the set fails), every file is staged first and only then renamed into place.
-bool writeFiles(const std::vector<OutputFile>& files, std::string& error) {
-    std::vector<std::string> created;
-    const auto undo = [&] {
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            rmdir(it->c_str());
-        }
-    };
-    StagedFiles staged;
-    for (const OutputFile& f : files) {
-        if (!f.folder.empty() &&
-            std::find(created.begin(), created.end(), f.folder) == created.end()) {
-            struct stat st {};
-            if (stat(f.folder.c_str(), &st) != 0) {
-                if (mkdir(f.folder.c_str(), 0777) != 0) {
-                    error = f.folder + ": cannot be written: " + std::strerror(errno);
-                    undo();
-                    return false;
-                }
-                created.push_back(f.folder);
-            } else if (!S_ISDIR(st.st_mode)) {
-                error = f.folder + ": cannot be written: it is not a folder";
-                undo();
-                return false;
-            }
-        }
-        if (!staged.stage(f.path, f.contents, error)) {
-            // The files staged so far go first, then the folders made for them.
-            staged.discard();
-            undo();
-            return false;
-        }
-    }
-    if (!staged.commit(error)) {
-        undo();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool isSubcommand(std::string_view word) {

@@ -1,6 +1,7 @@
 #include "commands/command_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 
 #include "band/netlist.h"
@@ -52,22 +53,42 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
             "transformer, port 1 the input side, port 2 the load "
             "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
             "band")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --touchstone exports"));
     command
         .add_option("--spice", o.spice,
                     "write an ngspice netlist NAME.cir (LTRA lines, the load's circuit, an AC "
                     "sweep over the band) into DIR; not for a Touchstone load")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --spice netlists"));
     command
         .add_option("--plot", o.plot,
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nameGiven("FILE.svg, FILE.png, FILE.pdf or - for the terminal"));
     command
         .add_option("--paper", o.paper,
                     "the sheet of a PDF plot, one page per design, landscape: a4 (the default) "
                     "or letter")
         ->type_name("SIZE");
+    command
+        .add_option("--threads", o.threads,
+                    "the threads that sweep the band (default: the machine's cores); the results "
+                    "are the same for any number")
+        ->check(
+            [](const std::string& text) {
+                unsigned n = 0;
+                const char* end = text.data() + text.size();
+                const auto [at, ec] = std::from_chars(text.data(), end, n);
+                return ec == std::errc{} && at == end && n >= 1 && n <= 1024
+                           ? std::string()
+                           : inQuotes(text) +
+                                 " is not a number of threads: expected a whole "
+                                 "number from 1 to 1024";
+            },
+            "")
+        ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -106,7 +127,7 @@ std::optional<Termination> terminationOption(const char* name, const std::string
 
 std::optional<model::real> realOption(std::string_view option, const std::string& text,
                                       std::string_view form, std::string& error) {
-    const auto value = parsePositive(option, text, form, error);
+    const auto value = parseOhm(option, text, form, error);
     if (!value) {
         return std::nullopt;
     }
@@ -123,7 +144,7 @@ std::optional<std::pair<model::real, model::real>> realPair(std::string_view opt
                                                             const std::string& text,
                                                             std::string_view form,
                                                             std::string& error) {
-    const auto pair = parsePair(option, text, form, error);
+    const auto pair = parseOhmPair(option, text, form, option == "--zo-limits", error);
     if (!pair) {
         return std::nullopt;
     }
@@ -170,7 +191,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                                        std::string& error) {
     BandRequest request;
     const auto reference =
-        parsePositive("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
+        parseOhm("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
     if (!reference) {
         return std::nullopt;
     }
@@ -299,6 +320,7 @@ std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0H
                                           std::string& error) {
     BandReport band;
     band.referenceOhm = request.referenceOhm;
+    band.threads = o.threads;
     band.shown = request.sweep.has_value();
     if (file && !request.sweep) {
         band.frequencies = file->data.frequencyHz;

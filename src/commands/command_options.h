@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "band/sweep.h"
+#include "commands/files.h"
 #include "commands/notation.h"
 #include "commands/report.h"
 #include "commands/response.h"
@@ -32,6 +33,7 @@ struct CommonOptions {
     std::string spice;
     std::string plot;
     std::string paper = "a4";
+    unsigned threads = 0;
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -46,13 +48,6 @@ struct CommonOptions {
 // A bad input: the line that says so, without "mivok: ".
 struct Failure {
     std::string line;
-};
-
-// A file to write, and the folder it goes into.
-struct OutputFile {
-    std::string folder;  // created when missing; empty for a file named on its own
-    std::string path;
-    std::string contents;
 };
 
 // What a command gives: what it prints (written once its files are), or the one line of its

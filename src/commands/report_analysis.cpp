@@ -75,7 +75,7 @@ std::vector<Piece> analysisJsonText(const AnalysisReport& report) {
         out["bandwidth"] = bandwidthJson(report.band->designs.front().bandwidth);
         if (report.band->shown) {
             out["sweep"] = sweepMarker(0);
-            sweeps.push_back({&report.band->designs.front(), report.band->frequencies});
+            sweeps.push_back(sweepSource(*report.band, 0));
         }
     }
     return jsonPieces(out, sweeps);

@@ -119,15 +119,27 @@ Json bandwidthJson(const band::Bandwidth& b) {
 // cost far more than everything else the command does, and the whole of it need never be held.
 std::string sweepMarker(std::size_t k) { return "@mivok-sweep-" + std::to_string(k); }
 
+SweepSource sweepSource(const BandReport& band, std::size_t k) {
+    const BandDesign& d = band.designs[k];
+    if (!d.sweep.empty()) {
+        return {&d, nullptr};
+    }
+    return {&d, std::make_shared<const band::SweepPlan>(
+                    band::planOver(d, band.frequencies, band.sweep))};
+}
+
+std::size_t pointsOf(const SweepSource& source) {
+    return source.plan ? source.plan->points() : source.design->sweep.size();
+}
+
 // The responses at points [first, first + count) of a sweep, kept or formed now, handed to `use`.
 template <class Use>
 void withResponses(const SweepSource& source, std::size_t first, std::size_t count, Use use) {
-    if (!source.design->sweep.empty()) {
+    if (!source.plan) {
         use(std::span<const band::Response>(source.design->sweep).subspan(first, count));
         return;
     }
-    const std::vector<band::Response> formed =
-        band::respondAt(source.design->network, source.frequencies, first, count);
+    const std::vector<band::Response> formed = band::respondAt(*source.plan, first, count);
     use(std::span<const band::Response>(formed));
 }
 
@@ -182,7 +194,7 @@ std::vector<Piece> jsonPieces(const Json& document, const Sweeps& sweeps) {
         }
         const std::size_t valueAt = at + key.size();
         const std::size_t indent = at - (text.rfind('\n', at) + 1);
-        const std::size_t points = sweeps[k].frequencies.size();
+        const std::size_t points = pointsOf(sweeps[k]);
         std::string head = text.substr(from, valueAt - from) + (points == 0 ? "[]" : "[\n");
         from = valueAt + marker.size();
         if (points == 0) {
@@ -216,7 +228,8 @@ void addBand(Json& out, const BandDesign* d, const BandReport* report, Sweeps& s
     out["bandwidth"] = d ? bandwidthJson(d->bandwidth) : Json(nullptr);
     if (d && report->shown) {
         out["sweep"] = sweepMarker(sweeps.size());
-        sweeps.push_back({d, report->frequencies});
+        sweeps.push_back(
+            sweepSource(*report, static_cast<std::size_t>(d - report->designs.data())));
     }
 }
 
@@ -293,8 +306,9 @@ void addCsvRows(std::vector<Piece>& pieces, std::vector<std::string> fields, con
     std::string head = csvRow(fields);
     head.pop_back();  // the row's line end: the head ends in the comma before the empty field
     const std::string tail = csvRow(last);
-    const SweepSource source{d, report->frequencies};
-    addBlocks(pieces, "", source.frequencies.size(),
+    const SweepSource source =
+        sweepSource(*report, static_cast<std::size_t>(d - report->designs.data()));
+    addBlocks(pieces, "", pointsOf(source),
               [source, head, tail](std::string& out, std::size_t first, std::size_t count) {
                   withResponses(source, first, count, [&](std::span<const band::Response> rs) {
                       out.reserve(out.size() + rs.size() * (head.size() + tail.size() + 100));
@@ -335,7 +349,7 @@ bool writeStreamed(const std::vector<Piece>& pieces, const std::optional<BandRep
                    OutputStream& out) {
     const std::size_t points =
         band && band->shown ? band->frequencies.size() * band->designs.size() : 0;
-    return writePieces(pieces, formingThreads(points), out);
+    return writePieces(pieces, formingThreads(points, band ? band->threads : 0), out);
 }
 
 }  // namespace mivok::commands::forms

@@ -4,6 +4,7 @@
 // JSON and the CSV as pieces, formed again block by block as they are written.
 
 #include <cstddef>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -50,8 +51,10 @@ Json bandRangeJson(const std::optional<BandReport>& band);
 // holds a marker in its place (see addBand) until jsonPieces puts the sweep there.
 struct SweepSource {
     const BandDesign* design = nullptr;
-    std::span<const double> frequencies;
+    std::shared_ptr<const band::SweepPlan> plan;  // none where the design keeps its sweep
 };
+// The source of the sweep of `band.designs[k]`.
+SweepSource sweepSource(const BandReport& band, std::size_t k);
 using Sweeps = std::vector<SweepSource>;
 std::string sweepMarker(std::size_t k);
 
@@ -71,7 +74,8 @@ std::vector<std::string> csvHead(std::vector<std::string> head, const BandReport
 void addCsvRows(std::vector<Piece>& pieces, std::vector<std::string> fields, const BandDesign* d,
                 const BandReport* report);
 
-// The pieces written in order; their sweeps are formed on several threads when they are long.
+// The pieces written in order; their sweeps are formed on several threads (at most 8, and no
+// more than --threads) when they are long.
 bool writeStreamed(const std::vector<Piece>& pieces, const std::optional<BandReport>& band,
                    OutputStream& out);
 

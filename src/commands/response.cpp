@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "band/sweep_plan.h"
 #include "commands/numbers.h"
 
 namespace mivok::commands {
@@ -53,7 +54,8 @@ band::Load fileLoadModel(const touchstone::OnePort& data) {
 }
 
 void sweepDesigns(BandReport& report) {
-    band::respondAndRank(report.designs, report.frequencies, report.keepSweeps);
+    band::respondAndRank(report.designs, report.frequencies, report.sweep, report.keepSweeps,
+                         report.threads);
 }
 
 namespace {

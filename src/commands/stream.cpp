@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "frontend/teletype.h"
@@ -59,7 +61,7 @@ bool OutputStream::flush() {
     return !failed_;
 }
 
-std::size_t formingThreads(std::size_t points) {
+std::size_t formingThreads(std::size_t points, unsigned asked) {
     // Below this the threads cost more than they save. A few threads keep up with the writing;
     // each more would add a thread stack and a malloc arena to the address space.
     constexpr std::size_t manyPoints = 20000;
@@ -67,7 +69,8 @@ std::size_t formingThreads(std::size_t points) {
     if (points < manyPoints) {
         return 1;
     }
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostThreads);
+    return std::clamp<std::size_t>(asked != 0 ? asked : std::thread::hardware_concurrency(), 1,
+                                   mostThreads);
 }
 
 bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputStream& out) {
@@ -92,6 +95,7 @@ bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputSt
     std::size_t next = 0;     // the next piece a worker takes
     std::size_t written = 0;  // the pieces written so far
     bool stop = false;
+    std::exception_ptr failed;
     const auto work = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -103,7 +107,17 @@ bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputSt
             const std::size_t k = next++;
             lock.unlock();
             std::string text;
-            formPiece(pieces[k], text);
+            try {
+                formPiece(pieces[k], text);
+            } catch (...) {
+                // Out of memory in a worker: handed to the writing thread, which throws it once
+                // every worker has ended (thrown here, it would end the process).
+                lock.lock();
+                failed = std::current_exception();
+                stop = true;
+                changed.notify_all();
+                return;
+            }
             lock.lock();
             slots[k % window] = std::move(text);
             ready[k % window] = true;
@@ -111,15 +125,26 @@ bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputSt
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back(work);
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads already started form every piece
+        }
+    }
+    if (workers.empty()) {
+        return writePieces(pieces, 1, out);
     }
     bool ok = true;
     for (std::size_t k = 0; k < pieces.size() && ok; ++k) {
         std::string text;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[k % window]; });
+            changed.wait(lock, [&] { return ready[k % window] || failed; });
+            if (failed) {
+                break;
+            }
             text = std::move(slots[k % window]);
             slots[k % window] = std::string();
             ready[k % window] = false;
@@ -135,6 +160,9 @@ bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputSt
     changed.notify_all();
     for (std::thread& w : workers) {
         w.join();
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
     }
     return ok && out.flush();
 }

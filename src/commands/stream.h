@@ -39,7 +39,8 @@ struct Piece {
 // are not formed.
 bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputStream& out);
 
-// How many threads form a document of `points` sweep points: one for a short one.
-std::size_t formingThreads(std::size_t points);
+// How many threads form a document of `points` sweep points: one for a short one, else as many
+// as the sweep may use (`asked`, 0 for the machine's cores), at most 8.
+std::size_t formingThreads(std::size_t points, unsigned asked);
 
 }  // namespace mivok::commands

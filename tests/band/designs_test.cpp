@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "band/designs.h"
+#include "band/sweep_plan.h"
 
 namespace {
 
@@ -76,26 +77,29 @@ TEST(BandDesigns, TheTrackedBandwidthIsTheWholeResponsesBandwidth) {
         const Bandwidth tracked = tracker.bandwidth(c.design);
         expectSameBand(tracked.vswr2, whole.vswr2);
         expectSameBand(tracked.vswr1_5, whole.vswr1_5);
-        const Bandwidth over = bandwidthOver(c.design, f);
-        expectSameBand(over.vswr2, whole.vswr2);
-        expectSameBand(over.vswr1_5, whole.vswr1_5);
+        // In blocks by the sweep plan, against the plan's whole response.
+        const Bandwidth planned = bandwidth(c.design, respond(c.design, c.sweep));
+        const Bandwidth over = bandwidthOver(SweepPlan(c.design, c.sweep));
+        expectSameBand(over.vswr2, planned.vswr2);
+        expectSameBand(over.vswr1_5, planned.vswr1_5);
     }
 }
 
 TEST(BandDesigns, BlocksCoverEveryPointInOrder) {
     const Design d{{f0, {50, 30}, std::nullopt}, Load::seriesCircuit({60, -80}, f0), {50, 0}};
-    const std::vector<double> f = frequencies(Sweep{1e9, 3e9, 23});
+    const Sweep sweep{1e9, 3e9, 23};
+    const SweepPlan plan(d, sweep);
     std::vector<Response> joined;
     std::size_t blocks = 0;
     respondInBlocks(
-        d, f,
+        plan,
         [&](std::span<const Response> block) {
             ++blocks;
             joined.insert(joined.end(), block.begin(), block.end());
         },
         5);
     EXPECT_EQ(blocks, 5u);
-    const std::vector<Response> whole = respond(d, f);
+    const std::vector<Response> whole = respond(d, sweep);
     ASSERT_EQ(joined.size(), whole.size());
     for (std::size_t k = 0; k < whole.size(); ++k) {
         EXPECT_EQ(joined[k].fHz, whole[k].fHz);
@@ -110,15 +114,20 @@ TEST(BandDesigns, RanksFollowTheBandOfVswr2AndKeepSweepsOnlyWhenAsked) {
         {"narrow", {{f0, {100, 450}, std::nullopt}, load, {50, 0}}, {}, {}, {}},
         {"wide", {{f0, {100, 90}, std::nullopt}, load, {50, 0}}, {}, {}, {}},
     };
-    const std::vector<double> f = frequencies(Sweep{1e9, 3e9, 401});
-    respondAndRank(designs, f, false);
+    const Sweep sweep{1e9, 3e9, 401};
+    const std::vector<double> f = frequencies(sweep);
+    respondAndRank(designs, f, sweep, false, 1);
     EXPECT_FALSE(designs[0].rank);
     EXPECT_EQ(designs[1].rank, 2);
     EXPECT_EQ(designs[2].rank, 1);
     EXPECT_TRUE(designs[2].sweep.empty());
-    respondAndRank(designs, f, true);
+    const Bandwidth alone = designs[1].bandwidth;
+    // The same bands on several threads, and with the sweeps kept.
+    respondAndRank(designs, f, sweep, true, 3);
     EXPECT_EQ(designs[2].sweep.size(), f.size());
     EXPECT_EQ(designs[2].rank, 1);
+    expectSameBand(designs[1].bandwidth.vswr2, alone.vswr2);
+    expectSameBand(designs[1].bandwidth.vswr1_5, alone.vswr1_5);
 }
 
 }  // namespace
