@@ -13,11 +13,6 @@ namespace {
 // The VSWR limits of a Bandwidth, in its order, as |G|.
 constexpr double vswrLimits[2] = {2.0, 1.5};
 
-bool outside(const Response& r, double limit) {
-    const double g = r.mismatch ? *r.mismatch : std::numeric_limits<double>::quiet_NaN();
-    return !(g <= limit);
-}
-
 }  // namespace
 
 std::vector<Response> respondAt(const SweepPlan& plan, std::size_t first, std::size_t count) {
@@ -40,15 +35,15 @@ BandwidthTracker::BandwidthTracker(double f0Hz) : f0Hz_(f0Hz) {
     }
 }
 
-void BandwidthTracker::add(const Response& response) {
-    const Kept point{count_++, response};
-    if (!first_) {
+void BandwidthTracker::add(double fHz, double mismatch) {
+    const Kept point{count_++, fHz, mismatch};
+    if (count_ == 1) {
         first_ = point;
     }
     last_ = point;
     for (Limit& limit : limits_) {
-        const bool out = outside(response, limit.mismatch);
-        if (response.fHz < f0Hz_) {
+        const bool out = !(mismatch <= limit.mismatch);
+        if (fHz < f0Hz_) {
             // Walking down from f0, `bandwidth` stops at the last point outside below f0, coming
             // from the point after it.
             if (out) {
@@ -59,7 +54,7 @@ void BandwidthTracker::add(const Response& response) {
                 limit.afterOut = point;
                 limit.afterPending = false;
             }
-        } else if (response.fHz > f0Hz_ && !limit.firstOut) {
+        } else if (fHz > f0Hz_ && !limit.firstOut) {
             // Walking up, it stops at the first point outside above f0.
             if (out) {
                 limit.firstOut = point;
@@ -70,13 +65,9 @@ void BandwidthTracker::add(const Response& response) {
     }
 }
 
-void BandwidthTracker::add(double fHz, double mismatch) {
-    Response r;
-    r.fHz = fHz;
-    if (!std::isnan(mismatch)) {
-        r.mismatch = mismatch;
-    }
-    add(r);
+void BandwidthTracker::add(const Response& response) {
+    add(response.fHz,
+        response.mismatch ? *response.mismatch : std::numeric_limits<double>::quiet_NaN());
 }
 
 void BandwidthTracker::add(std::span<const Response> responses) {
@@ -101,13 +92,15 @@ Bandwidth BandwidthTracker::bandwidth(const Design& design) const {
     }
     std::sort(kept.begin(), kept.end(),
               [](const Kept* a, const Kept* b) { return a->index < b->index; });
-    std::vector<Response> responses;
+    std::vector<double> frequencies;
+    std::vector<double> mismatch;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         if (k == 0 || kept[k]->index != kept[k - 1]->index) {
-            responses.push_back(kept[k]->response);
+            frequencies.push_back(kept[k]->fHz);
+            mismatch.push_back(kept[k]->mismatch);
         }
     }
-    return band::bandwidth(design, responses);
+    return band::bandwidth(design, frequencies, mismatch);
 }
 
 Bandwidth bandwidthOver(const SweepPlan& plan) {

@@ -44,7 +44,8 @@ public:
 private:
     struct Kept {
         std::size_t index = 0;
-        Response response;
+        double fHz = 0;
+        double mismatch = 0;  // NaN where none
     };
     struct Limit {
         double mismatch = 0;           // |G| at the VSWR limit
