@@ -201,7 +201,7 @@ std::vector<Piece> jsonPieces(const Json& document, const Sweeps& sweeps) {
             pieces.push_back({std::move(head), {}});
             continue;
         }
-        const SweepSource source = sweeps[k];
+        const SweepSource& source = sweeps[k];
         addBlocks(pieces, std::move(head), points,
                   [source, indent, points](std::string& out, std::size_t first, std::size_t count) {
                       withResponses(source, first, count, [&](std::span<const band::Response> rs) {

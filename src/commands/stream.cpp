@@ -73,98 +73,131 @@ std::size_t formingThreads(std::size_t points, unsigned asked) {
                                    mostThreads);
 }
 
-bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputStream& out) {
-    if (threads <= 1 || pieces.size() <= 1) {
-        std::string text;
-        for (const Piece& piece : pieces) {
-            text.clear();
-            formPiece(piece, text);
+namespace {
+
+bool writeOneByOne(const std::vector<Piece>& pieces, OutputStream& out) {
+    std::string text;
+    for (const Piece& piece : pieces) {
+        text.clear();
+        formPiece(piece, text);
+        if (!out.write(text)) {
+            return false;
+        }
+    }
+    return out.flush();
+}
+
+// The pieces in flight between the threads that form them and the one that writes them. Piece k
+// is formed into slot k % size; a worker takes piece k only once piece k - size has been
+// written, so a slot is never filled twice before it is written.
+class Window {
+public:
+    Window(const std::vector<Piece>& pieces, std::size_t threads)
+        : pieces_(pieces), size_(2 * threads), slots_(size_), ready_(size_, false) {}
+
+    // A worker: forms pieces until there are none left or the writing stops. Out of memory is
+    // handed to the writing thread, which throws it once every worker has ended (thrown here,
+    // it would end the process).
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(
+                lock, [&] { return stop_ || next_ >= pieces_.size() || next_ < written_ + size_; });
+            if (stop_ || next_ >= pieces_.size()) {
+                return;
+            }
+            const std::size_t k = next_++;
+            lock.unlock();
+            std::string text;
+            try {
+                formPiece(pieces_[k], text);
+            } catch (...) {
+                lock.lock();
+                failed_ = std::current_exception();
+                stop_ = true;
+                changed_.notify_all();
+                return;
+            }
+            lock.lock();
+            slots_[k % size_] = std::move(text);
+            ready_[k % size_] = true;
+            changed_.notify_all();
+        }
+    }
+
+    // The writing thread: each piece in order as it is ready; false once a write fails.
+    bool write(OutputStream& out) {
+        for (std::size_t k = 0; k < pieces_.size(); ++k) {
+            std::string text;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return ready_[k % size_] || failed_; });
+                if (failed_) {
+                    return false;
+                }
+                text.swap(slots_[k % size_]);
+                ready_[k % size_] = false;
+                written_ = k + 1;
+            }
+            changed_.notify_all();
             if (!out.write(text)) {
                 return false;
             }
         }
-        return out.flush();
+        return true;
     }
-    // Piece k is formed into slot k % window; a worker takes piece k only once piece
-    // k - window has been written, so a slot is never filled twice before it is written.
-    const std::size_t window = 2 * threads;
-    std::vector<std::string> slots(window);
-    std::vector<bool> ready(window, false);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0;     // the next piece a worker takes
-    std::size_t written = 0;  // the pieces written so far
-    bool stop = false;
-    std::exception_ptr failed;
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock,
-                         [&] { return stop || next >= pieces.size() || next < written + window; });
-            if (stop || next >= pieces.size()) {
-                return;
-            }
-            const std::size_t k = next++;
-            lock.unlock();
-            std::string text;
-            try {
-                formPiece(pieces[k], text);
-            } catch (...) {
-                // Out of memory in a worker: handed to the writing thread, which throws it once
-                // every worker has ended (thrown here, it would end the process).
-                lock.lock();
-                failed = std::current_exception();
-                stop = true;
-                changed.notify_all();
-                return;
-            }
-            lock.lock();
-            slots[k % window] = std::move(text);
-            ready[k % window] = true;
-            changed.notify_all();
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
         }
-    };
+        changed_.notify_all();
+    }
+
+    std::exception_ptr failure() const { return failed_; }
+
+private:
+    const std::vector<Piece>& pieces_;
+    const std::size_t size_;
+    std::vector<std::string> slots_;
+    std::vector<bool> ready_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;     // the next piece a worker takes
+    std::size_t written_ = 0;  // the pieces written so far
+    bool stop_ = false;
+    std::exception_ptr failed_;
+};
+
+}  // namespace
+
+bool writePieces(const std::vector<Piece>& pieces, std::size_t threads, OutputStream& out) {
+    if (threads <= 1 || pieces.size() <= 1) {
+        return writeOneByOne(pieces, out);
+    }
+    Window window(pieces, threads);
     std::vector<std::thread> workers;
     workers.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
         try {
-            workers.emplace_back(work);
+            workers.emplace_back([&window] { window.work(); });
         } catch (const std::system_error&) {
             break;  // the threads already started form every piece
         }
     }
     if (workers.empty()) {
-        return writePieces(pieces, 1, out);
+        return writeOneByOne(pieces, out);
     }
-    bool ok = true;
-    for (std::size_t k = 0; k < pieces.size() && ok; ++k) {
-        std::string text;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[k % window] || failed; });
-            if (failed) {
-                break;
-            }
-            text = std::move(slots[k % window]);
-            slots[k % window] = std::string();
-            ready[k % window] = false;
-            written = k + 1;
-        }
-        changed.notify_all();
-        ok = out.write(text);
-    }
-    {
-        const std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
+    const bool written = window.write(out);
+    window.stop();
     for (std::thread& w : workers) {
         w.join();
     }
-    if (failed) {
-        std::rethrow_exception(failed);
+    if (window.failure()) {
+        std::rethrow_exception(window.failure());
     }
-    return ok && out.flush();
+    return written && out.flush();
 }
 
 }  // namespace mivok::commands
