@@ -90,6 +90,28 @@ TEST(Streaming, ALongSweepReadsBackWholeInJsonAndCsvAlike) {
     EXPECT_FALSE(std::getline(rows, line)) << "a row after the last design's: " << line;
 }
 
+// The sweeps and the pieces of the output are formed on as many threads as asked; the bytes are
+// the same for any number.
+TEST(Streaming, OneThreadAndSeveralGiveTheSameBytes) {
+    for (const std::string form : {"--json", "--csv", ""}) {  // "" the table
+        SCOPED_TRACE(form);
+        std::vector<std::string> args = longSweep;
+        if (!form.empty()) {
+            args.push_back(form);
+        }
+        std::vector<std::string> one = args;
+        one.insert(one.end(), {"--threads", "1"});
+        std::vector<std::string> several = args;
+        several.insert(several.end(), {"--threads", "7"});
+        const ProgramRun a = runProgram(one);
+        const ProgramRun b = runProgram(several);
+        ASSERT_EQ(a.exitStatus, 0) << a.err;
+        ASSERT_EQ(b.exitStatus, 0) << b.err;
+        EXPECT_GT(a.out.size(), 1000u);
+        EXPECT_TRUE(a.out == b.out);
+    }
+}
+
 // A reader that stops after 100,000 bytes of a long CSV: the program learns it at its next write.
 TEST(Streaming, AWriteThatFailsMidwayLeavesWhatWasWrittenAndStatusOne) {
     char folder[] = "/tmp/mivok-streaming-XXXXXX";
