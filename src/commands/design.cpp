@@ -16,6 +16,12 @@ namespace {
 
 using model::real;
 
+// The commands' designs are computed with double storage.
+using State = model::BasicDesignState<double>;
+
+// A value for people: as short as a single-precision value prints.
+std::string shownText(double value) { return floatText(toFloat(value)); }
+
 constexpr double speedOfLight = 299792458.0;  // m/s
 
 bool wanted(const DesignCase& c, int circuit) {
@@ -27,7 +33,8 @@ Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) 
     // f0 serves without a frequency), ending in the load as the solvers saw it.
     const double f0 = c.frequencyHz.value_or(1);
     const band::Design network{transformerOf(design, f0),
-                               band::Load::tabulated([z = c.load](double) { return z; }, f0, f0),
+                               band::Load::tabulated([z = outcome.load](double) { return z; }, f0,
+                                                     f0),
                                outcome.desired};
     const band::PortState input = band::inputState(network, f0);
     design.zin = band::inputImpedance(network, f0);
@@ -41,27 +48,29 @@ Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) 
     return design;
 }
 
-// Single precision can run out (a line of 3e38 Ohm): a design with a value that could not be
+// A value can run out of range (a line of 1e308 Ohm): a design with a value that could not be
 // formed is no design, and is never printed as one.
 bool formed(const Design& design) {
     return std::isfinite(design.zo) && std::isfinite(design.bo) &&
            (!design.stub || std::isfinite(design.stub->bs));
 }
 
-constexpr const char* notFormed = "single precision cannot hold this design's values";
+constexpr const char* notFormed = "a value of this design is beyond the range of numbers";
 
 // The two designs of a circuit with a stub: open, then shorted. Returns false, adding nothing,
 // where a value of either could not be formed.
-bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, real Zo, real bo,
-                    real B, real Zs, bool atInput) {
-    // The lengths the dialogue's result screen shows for the same stub susceptance.
-    const synthesis::StubLengths lengths = synthesis::stubLengths(B, Zs, model::degPerRadR);
+bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, double Zo,
+                    double bo, double B, double Zs, bool atInput) {
+    // The lengths the dialogue's result screen shows for the same stub susceptance; a length of
+    // 180 degrees is a stub of 0, as the screen shows it.
+    const auto lengths = synthesis::stubLengths(B, Zs, model::Stored<double>::degPerRad);
     std::vector<Design> both;
     for (const bool open : {true, false}) {
-        const real bs = open ? lengths.open : lengths.shorted;
-        both.push_back(
-            finish(c, outcome,
-                   Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {}, {}, {}}));
+        const double bs = open ? lengths.open : lengths.shorted;
+        both.push_back(finish(
+            c, outcome,
+            Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs >= 180 ? 0 : bs}, {}, {}, {},
+                   {}}));
         if (!formed(both.back())) {
             return false;
         }
@@ -83,16 +92,18 @@ double lengthMm(double degrees, double frequencyHz, double vf) {
 
 DesignOutcome runDesign(const DesignCase& c) {
     DesignOutcome outcome;
-    model::DesignState state;
-    const real frequencyGHz = c.frequencyHz ? toFloat(*c.frequencyHz / 1e9) : real{0};
-    state.frequency.frequencyGHz = frequencyGHz;
-    state.terminations.inputFormat = c.input.format;
-    state.terminations.inputValues = {c.input.p, c.input.q};
-    model::toImmittance(c.input.p, c.input.q, c.input.format, frequencyGHz,
+    State state;
+    // The terminations from their typed numbers, converted in double.
+    const double frequencyGHz = c.frequencyHz ? *c.frequencyHz / 1e9 : 0;
+    model::toImmittance(c.inputTyped.p, c.inputTyped.q, c.inputTyped.format, frequencyGHz,
                         state.dialogue.inputImmittance);
-    state.dialogue.loadImmittance = c.loadImmittance;
-    outcome.inputImmittance = state.dialogue.inputImmittance;
+    model::toImmittance(c.loadTyped.p, c.loadTyped.q, c.loadTyped.format, frequencyGHz,
+                        state.dialogue.loadImmittance);
+    const real shownFrequency = c.frequencyHz ? toFloat(frequencyGHz) : real{0};
+    model::toImmittance(c.input.p, c.input.q, c.input.format, shownFrequency,
+                        outcome.inputImmittance);
     outcome.desired = {state.dialogue.inputImmittance.R, state.dialogue.inputImmittance.X};
+    outcome.load = {state.dialogue.loadImmittance.R, state.dialogue.loadImmittance.X};
 
     auto& d = state.dialogue;
     auto& t = state.transformer;
@@ -125,7 +136,7 @@ DesignOutcome runDesign(const DesignCase& c) {
 
     // Circuit 21, with the stub impedance the dialogue asks for first.
     d.Zs = c.stubZo;
-    const synthesis::StubScreen loadStub = synthesis::solveLoadStub(state);
+    const auto loadStub = synthesis::solveLoadStub(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 21)) {
             if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs,
@@ -140,11 +151,11 @@ DesignOutcome runDesign(const DesignCase& c) {
     }
 
     // Circuit 22 searches from the length the circuits before it left.
-    const real startBo = t.bo;
+    const double startBo = t.bo;
     d.Zomin = c.zoMin;
     d.Zomax = c.zoMax;
     synthesis::applyZoLimitDefaults(state);
-    const synthesis::StubScreen shortest = synthesis::searchShortestLine(state);
+    const auto shortest = synthesis::searchShortestLine(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 22)) {
             if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs,
@@ -153,16 +164,16 @@ DesignOutcome runDesign(const DesignCase& c) {
             }
         }
     } else {
-        none(22, "no stub leaves a line with Zo in " + floatText(d.Zomin) + "..." +
-                     floatText(d.Zomax) + " Ohm shorter than bo = " + floatText(startBo) +
+        none(22, "no stub leaves a line with Zo in " + shortDoubleText(d.Zomin) + "..." +
+                     shortDoubleText(d.Zomax) + " Ohm shorter than bo = " + shownText(startBo) +
                      " deg, the length of the circuit before");
     }
 
     // Circuits 31 and 32, with the line impedance the dialogue asks for first.
     t.Zo = c.lineZo;
-    const synthesis::StubScreen inputStub = synthesis::solveInputStub(state);
+    const auto inputStub = synthesis::solveInputStub(state);
     const model::int16 count31 = d.solutionCount;
-    const std::string noConductance = "a line of Zo = " + floatText(c.lineZo) +
+    const std::string noConductance = "a line of Zo = " + shortDoubleText(c.lineZo) +
                                       " Ohm cannot bring the load's conductance to the input's";
     if (count31 != 0) {
         if (wanted(c, 31)) {
@@ -174,7 +185,7 @@ DesignOutcome runDesign(const DesignCase& c) {
     } else {
         none(31, noConductance);
     }
-    const synthesis::StubScreen larger = synthesis::showLargerBoSolution(state);
+    const auto larger = synthesis::showLargerBoSolution(state);
     if (count31 == 2) {
         if (wanted(c, 32)) {
             if (!addStubDesigns(c, outcome, 32, t.Zo, t.bo, larger.stubSusceptance, d.Zs, true)) {

@@ -494,6 +494,9 @@ std::string loadLine(const DesignReport& report) {
     return line;
 }
 
+// A design's value in the table: to single precision (the JSON and the CSV give it in full).
+std::string shortText(double value) { return floatText(toFloat(value)); }
+
 std::string stubText(const Design& d) {
     if (!d.stub) {
         return "-";
@@ -546,11 +549,11 @@ std::string designTextTable(const DesignReport& report) {
             const Design& d = o.designs[k];
             const BandDesign* b = bandOf(report, k);
             std::vector<std::string> row{std::to_string(d.circuit),
-                                         floatText(d.zo),
-                                         floatText(d.bo),
+                                         shortText(d.zo),
+                                         shortText(d.bo),
                                          stubText(d),
-                                         d.stub ? floatText(d.stub->zs) : "-",
-                                         d.stub ? floatText(d.stub->bs) : "-",
+                                         d.stub ? shortText(d.stub->zs) : "-",
+                                         d.stub ? shortText(d.stub->bs) : "-",
                                          complexText(d.zin.real(), d.zin.imag()),
                                          d.mismatch ? doubleText(*d.mismatch) : "-"};
             if (ranked) {
@@ -591,10 +594,11 @@ std::string designCsvText(const DesignReport& report) {
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
         out +=
-            csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
-                     d.stub ? std::string(stubKindName(d.stub->open)) : "",
+            csvRows({std::to_string(d.circuit), designName(d), shortDoubleText(d.zo),
+                     shortDoubleText(d.bo), d.stub ? std::string(stubKindName(d.stub->open)) : "",
                      d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                     d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
+                     d.stub ? shortDoubleText(d.stub->zs) : "",
+                     d.stub ? shortDoubleText(d.stub->bs) : "",
                      doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
                      optionalText(d.lineMm), optionalText(d.stubMm), ""},
                     bandOf(report, k), band);
