@@ -45,8 +45,8 @@ AnalysisOutcome runAnalysis(const AnalysisCase& c) {
     // The generator is entered as its R and X. An open generator has none: it is entered as its
     // reflection (magnitude 1 at 0 degrees), which carries an open, and the source seen by the
     // load comes as a reflection too (a short included), turned into R and X here.
-    const model::Admittance y = model::toAdmittance(c.termination.p, c.termination.q,
-                                                    c.termination.format, frequencyGHz);
+    const model::Admittance y =
+        model::toAdmittance(c.termination.p, c.termination.q, c.termination.format, frequencyGHz);
     const bool open = !y.shorted && y.G == 0 && y.B == 0;
     if (!open) {
         d.analysisValues = {outcome.entered.R, outcome.entered.X};

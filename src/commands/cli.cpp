@@ -562,8 +562,8 @@ Result runDesignCommand(const DesignOptions& o) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
                 (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
-                ": its values do not give the input (|Gamma| = " +
-                shortDoubleText(*d.mismatch) + ")");
+                ": its values do not give the input (|Gamma| = " + shortDoubleText(*d.mismatch) +
+                ")");
         }
     }
     Result result;

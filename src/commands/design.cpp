@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "band/network.h"
@@ -19,8 +20,11 @@ using model::real;
 // The commands' designs are computed with double storage.
 using State = model::BasicDesignState<double>;
 
-// A value for people: as short as a single-precision value prints.
-std::string shownText(double value) { return floatText(toFloat(value)); }
+// A value for people: as short as a single-precision value prints, or in full beyond its range.
+std::string shownText(double value) {
+    const float shown = toFloat(value);
+    return std::isfinite(shown) ? floatText(shown) : shortDoubleText(value);
+}
 
 constexpr double speedOfLight = 299792458.0;  // m/s
 
@@ -28,17 +32,71 @@ bool wanted(const DesignCase& c, int circuit) {
     return std::find(c.circuits.begin(), c.circuits.end(), circuit) != c.circuits.end();
 }
 
+// The terminations as typed, converted in the evaluation type (long double): what a design's
+// mismatch is measured against. Double storage resolves a load to some 1e-16 of its size, and
+// one within 1e-10 of lossless is then not the typed load.
+struct Typed {
+    std::complex<model::ext> input;
+    std::complex<model::ext> load;
+};
+
+Typed typedTerminations(const DesignCase& c) {
+    using model::ext;
+    const ext frequencyGHz = c.frequencyHz ? ext(*c.frequencyHz) / 1e9L : 0;
+    model::BasicImmittance<ext> input;
+    model::BasicImmittance<ext> load;
+    model::toImmittance(ext(c.inputTyped.p), ext(c.inputTyped.q), c.inputTyped.format, frequencyGHz,
+                        input);
+    model::toImmittance(ext(c.loadTyped.p), ext(c.loadTyped.q), c.loadTyped.format, frequencyGHz,
+                        load);
+    return {{input.R, input.X}, {load.R, load.X}};
+}
+
+// The input impedance of the design's values with the typed load, in long double.
+std::complex<model::ext> typedInput(const Design& d, const Typed& typed) {
+    using model::ext;
+    using C = std::complex<ext>;
+    constexpr ext toRadians = std::numbers::pi_v<ext> / 180;
+    const C j{0, 1};
+    const auto stubAdmittance = [&] {
+        const ext t = std::tan(ext(d.stub->bs) * toRadians);
+        return d.stub->open ? j * t / ext(d.stub->zs) : -j / (ext(d.stub->zs) * t);
+    };
+    C z = typed.load;
+    if (d.stub && !d.stub->atInput) {
+        z = ext{1} / (ext{1} / z + stubAdmittance());
+    }
+    const ext zo = d.zo;
+    const ext t = std::tan(ext(d.bo) * toRadians);
+    z = zo * (z + j * zo * t) / (zo + j * z * t);
+    if (d.stub && d.stub->atInput) {
+        z = ext{1} / (ext{1} / z + stubAdmittance());
+    }
+    return z;
+}
+
 Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) {
     // The network of the band model at f0 itself, where every length is as given (so that any
     // f0 serves without a frequency), ending in the load as the solvers saw it.
     const double f0 = c.frequencyHz.value_or(1);
-    const band::Design network{transformerOf(design, f0),
-                               band::Load::tabulated([z = outcome.load](double) { return z; }, f0,
-                                                     f0),
-                               outcome.desired};
+    const band::Design network{
+        transformerOf(design, f0),
+        band::Load::tabulated([z = outcome.load](double) { return z; }, f0, f0), outcome.desired};
     const band::PortState input = band::inputState(network, f0);
     design.zin = band::inputImpedance(network, f0);
     design.mismatch = band::mismatchOf(input, outcome.desired);
+    if (design.mismatch) {
+        // Measured against the typed numbers at the evaluation's precision, where it can be
+        // formed (not for an open end, which the band model takes as a limit).
+        const Typed typed = typedTerminations(c);
+        const std::complex<model::ext> zin = typedInput(design, typed);
+        const model::ext exact =
+            std::abs(zin - typed.input) / std::abs(zin + std::conj(typed.input));
+        if (std::isfinite(exact)) {
+            design.zin = {static_cast<double>(zin.real()), static_cast<double>(zin.imag())};
+            design.mismatch = static_cast<double>(exact);
+        }
+    }
     if (c.frequencyHz) {
         design.lineMm = lengthMm(design.bo, *c.frequencyHz, c.velocityFactor);
         if (design.stub) {
@@ -59,18 +117,23 @@ constexpr const char* notFormed = "a value of this design is beyond the range of
 
 // The two designs of a circuit with a stub: open, then shorted. Returns false, adding nothing,
 // where a value of either could not be formed.
-bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, double Zo,
-                    double bo, double B, double Zs, bool atInput) {
+bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, double Zo, double bo,
+                    double B, double Zs, bool atInput) {
     // The lengths the dialogue's result screen shows for the same stub susceptance; a length of
     // 180 degrees is a stub of 0, as the screen shows it.
     const auto lengths = synthesis::stubLengths(B, Zs, model::Stored<double>::degPerRad);
     std::vector<Design> both;
     for (const bool open : {true, false}) {
         const double bs = open ? lengths.open : lengths.shorted;
-        both.push_back(finish(
-            c, outcome,
-            Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs >= 180 ? 0 : bs}, {}, {}, {},
-                   {}}));
+        both.push_back(finish(c, outcome,
+                              Design{circuit,
+                                     Zo,
+                                     bo,
+                                     StubDesign{open, atInput, Zs, bs >= 180 ? 0 : bs},
+                                     {},
+                                     {},
+                                     {},
+                                     {}}));
         if (!formed(both.back())) {
             return false;
         }

@@ -494,8 +494,13 @@ std::string loadLine(const DesignReport& report) {
     return line;
 }
 
-// A design's value in the table: to single precision (the JSON and the CSV give it in full).
-std::string shortText(double value) { return floatText(toFloat(value)); }
+// A design's value in the table: to single precision (the JSON and the CSV give it in full),
+// or in full where single precision cannot hold it.
+std::string shortText(double value) {
+    const float shown = toFloat(value);
+    return std::isfinite(shown) || !std::isfinite(value) ? floatText(shown)
+                                                         : shortDoubleText(value);
+}
 
 std::string stubText(const Design& d) {
     if (!d.stub) {
@@ -593,15 +598,14 @@ std::string designCsvText(const DesignReport& report) {
                 band));
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        out +=
-            csvRows({std::to_string(d.circuit), designName(d), shortDoubleText(d.zo),
-                     shortDoubleText(d.bo), d.stub ? std::string(stubKindName(d.stub->open)) : "",
-                     d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                     d.stub ? shortDoubleText(d.stub->zs) : "",
-                     d.stub ? shortDoubleText(d.stub->bs) : "",
-                     doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
-                     optionalText(d.lineMm), optionalText(d.stubMm), ""},
-                    bandOf(report, k), band);
+        out += csvRows(
+            {std::to_string(d.circuit), designName(d), shortDoubleText(d.zo), shortDoubleText(d.bo),
+             d.stub ? std::string(stubKindName(d.stub->open)) : "",
+             d.stub ? (d.stub->atInput ? "input" : "load") : "",
+             d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
+             doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+             optionalText(d.lineMm), optionalText(d.stubMm), ""},
+            bandOf(report, k), band);
     }
     const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
     for (const NoSolution& n : report.outcome.noSolution) {

@@ -102,6 +102,11 @@ void toImmittance(const double& p, const double& q, const TerminationFormat& for
     convert(p, q, format, frequencyGHz, out);
 }
 
+void toImmittance(const long double& p, const long double& q, const TerminationFormat& format,
+                  const long double& frequencyGHz, BasicImmittance<long double>& out) {
+    convert(p, q, format, frequencyGHz, out);
+}
+
 Admittance toAdmittance(const real& p, const real& q, const TerminationFormat& format,
                         const real& frequencyGHz) {
     Immittance z;

@@ -60,6 +60,8 @@ void toImmittance(const real& p, const real& q, const TerminationFormat& format,
                   const real& frequencyGHz, Immittance& out);
 void toImmittance(const double& p, const double& q, const TerminationFormat& format,
                   const double& frequencyGHz, BasicImmittance<double>& out);
+void toImmittance(const long double& p, const long double& q, const TerminationFormat& format,
+                  const long double& frequencyGHz, BasicImmittance<long double>& out);
 
 // The termination (p, q) in `format` as an admittance, also where the quotients of toImmittance
 // cannot form it: a short circuit (R = X = 0, |Z| = 0, Rp = 0) is `shorted`, an open circuit

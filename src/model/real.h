@@ -25,6 +25,7 @@ using ext = long double;  // the evaluation type of every expression
 // formulas with double storage, so a stored value may be either.
 constexpr ext wide(real value) { return value; }
 constexpr ext wide(double value) { return value; }
+constexpr ext wide(long double value) { return value; }
 // Several at once, for a structured binding: const auto [G, B] = wide(y.G, y.B).
 template <typename First, typename Second, typename... Rest>
 constexpr std::array<ext, 2 + sizeof...(Rest)> wide(First first, Second second, Rest... rest) {
@@ -96,6 +97,12 @@ template <>
 struct Stored<double> {
     static constexpr double pi = std::numbers::pi;
     static constexpr double degPerRad = 180 / std::numbers::pi;
+};
+// The evaluation type itself, for checking a design against the typed numbers.
+template <>
+struct Stored<long double> {
+    static constexpr long double pi = std::numbers::pi_v<long double>;
+    static constexpr long double degPerRad = 180 / std::numbers::pi_v<long double>;
 };
 
 }  // namespace mivok::model

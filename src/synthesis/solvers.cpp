@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace mivok::synthesis {
 
@@ -185,8 +187,7 @@ std::optional<ext> exactLength(const SearchTerms<S>& k, ext B) {
 constexpr ext infinity = std::numeric_limits<ext>::infinity();
 
 template <typename S>
-std::optional<std::pair<S, TrialValues<S>>> searchBetweenTrials(const SearchTerms<S>& k,
-                                                               S bestBo) {
+std::optional<std::pair<S, TrialValues<S>>> searchBetweenTrials(const SearchTerms<S>& k, S bestBo) {
     const ext lowest = firstTrialMagnitude<S>;
     ext highest = lowest;
     for (int n = 1; n < 2 * trialPasses; ++n) {
@@ -548,9 +549,24 @@ BasicStubScreen<S> solveInputStub(BasicDesignState<S>& state) {
     const ext C = 2 * RL - Gi * (ML + Zo2);
     const ext scale = std::fabs(Gi) * (ML + Zo2) + 2 * RL;
     const ext amplitude = std::sqrt(A * A + B * B);
-    // The line's input susceptance at the length bo as stored.
+    // The line's input susceptance at the length bo as stored. The screens' reals form it from
+    // the stored sine and cosine of 2 bo. Near a short-circuit point of the line (a load near
+    // lossless) that form cancels as the square of the line's input impedance, which double
+    // storage is meant to resolve: there it is formed from the line's input impedance
+    // Zo (ZL + j Zo tan bo) / (Zo + j ZL tan bo), whose numerator cancels only once, and from RL
+    // and XL rather than the stored ML.
     const auto lineSusceptance = [&](S bo) {
         const S phi = S(2 * wide(bo) / t.degPerRad);
+        if constexpr (!std::is_same_v<S, real>) {
+            const ext tangent = std::tan(wide(phi) / 2);
+            const std::complex<ext> zl{RL, XL};
+            const std::complex<ext> j{0, 1};
+            const std::complex<ext> zin =
+                wide(Zo) * (zl + j * wide(Zo) * tangent) / (wide(Zo) + j * zl * tangent);
+            if (std::isfinite(tangent)) {
+                return S((ext{1} / zin).imag());
+            }
+        }
         const ext cosPhi = cosR<S>(phi);
         const ext sinPhi = sinR<S>(phi);
         const ext P = (ML + Zo2) + (ML - Zo2) * cosPhi + 2 * XL * Zo * sinPhi;
@@ -578,7 +594,17 @@ BasicStubScreen<S> solveInputStub(BasicDesignState<S>& state) {
     const bool doubleRoot = withinRounding<S>(beyond, scale);
     const S cosine = doubleRoot ? (C < 0 ? S{-1} : S{1}) : S(C / amplitude);
     const ext center = atan2R<S>(B, A);
-    const ext spread = acosR<S>(cosine);
+    // Near a double root the arc cosine of a stored cosine loses half its digits (a load near
+    // lossless): the screens' reals keep that rule; double storage takes the angle from its
+    // sine and cosine together, the sine from |C| - sqrt(A^2 + B^2) as formed above.
+    ext spread = 0;
+    if constexpr (std::is_same_v<S, real>) {
+        spread = acosR<S>(cosine);
+    } else if (!doubleRoot) {
+        spread = std::atan2(std::sqrt(-beyond * (std::fabs(C) + amplitude)), C);
+    } else {
+        spread = C < 0 ? std::acos(ext{-1}) : 0;
+    }
     const auto lengthOf = [&](ext phi) { return foldedLength<S>(phi / 2 * t.degPerRad); };
     S first = lengthOf(center + spread);
     S second = doubleRoot ? first : lengthOf(center - spread);
@@ -621,15 +647,15 @@ BasicStubScreen<S> showLargerBoSolution(BasicDesignState<S>& state) {
 }
 
 // The dialogue's reals and the commands' doubles.
-#define MIVOK_SOLVERS(S)                                                                       \
-    template BasicStubLengths<S> stubLengths(const S&, const S&, const S&);                    \
-    template void solveCascadeLine(BasicDesignState<S>&);                                      \
-    template BasicStubScreen<S> solveLoadStub(BasicDesignState<S>&);                           \
-    template void applyZoLimitDefaults(BasicDesignState<S>&);                                  \
-    template BasicStubScreen<S> searchShortestLine(BasicDesignState<S>&);                      \
-    template BasicStubScreen<S> searchShortestLine(BasicDesignState<S>&,                       \
-                                                   std::vector<BasicShortestLineTrial<S>>&);   \
-    template BasicStubScreen<S> solveInputStub(BasicDesignState<S>&);                          \
+#define MIVOK_SOLVERS(S)                                                                     \
+    template BasicStubLengths<S> stubLengths(const S&, const S&, const S&);                  \
+    template void solveCascadeLine(BasicDesignState<S>&);                                    \
+    template BasicStubScreen<S> solveLoadStub(BasicDesignState<S>&);                         \
+    template void applyZoLimitDefaults(BasicDesignState<S>&);                                \
+    template BasicStubScreen<S> searchShortestLine(BasicDesignState<S>&);                    \
+    template BasicStubScreen<S> searchShortestLine(BasicDesignState<S>&,                     \
+                                                   std::vector<BasicShortestLineTrial<S>>&); \
+    template BasicStubScreen<S> solveInputStub(BasicDesignState<S>&);                        \
     template BasicStubScreen<S> showLargerBoSolution(BasicDesignState<S>&);
 MIVOK_SOLVERS(float)
 MIVOK_SOLVERS(double)

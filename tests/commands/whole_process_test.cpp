@@ -132,21 +132,28 @@ TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
     ASSERT_EQ(exact["designs"].size(), 2u);
     EXPECT_TRUE(exact["warnings"].empty());
     EXPECT_LT(exact["designs"][0]["mismatch"].get<double>(), 1e-9);
-    // A load within 1e-12 Ohm of lossless (|S11| 1 - 4e-14): even double storage misses, and
-    // each design that misses by more than 1e-6 says so, with its |Gamma|.
+    // A load within 1e-12 Ohm of lossless (|S11| 1 - 4e-14): double storage misses with the
+    // open stub, which says so with its |Gamma|, measured against the typed numbers.
     const json out = jsonOf({"design", "--load", "1e-12-50j", "--circuits", "21", "--json"});
     ASSERT_EQ(out["designs"].size(), 2u);
-    ASSERT_EQ(out["warnings"].size(), 2u);
-    EXPECT_NE(out["warnings"][0].get<std::string>().find("do not give the input (|Gamma| = 0.0039"),
+    ASSERT_EQ(out["warnings"].size(), 1u);
+    EXPECT_NE(out["warnings"][0].get<std::string>().find(
+                  "circuit 21 with the open stub: its values do not give the input (|Gamma| = 4.2"),
               std::string::npos);
+    EXPECT_GT(out["designs"][0]["mismatch"].get<double>(), 1e-6);
+    EXPECT_LT(out["designs"][1]["mismatch"].get<double>(), 1e-6);
     EXPECT_TRUE(jsonOf({"design", "--load", "60-j80", "--json"})["warnings"].empty());
 
-    // A line of 3e38 Ohm leaves circuit 32 a value that cannot be formed: no design is made up.
-    const ProgramRun huge =
-        runProgram({"design", "--load", "50", "--line-zo", "3e38", "--circuits", "32"});
-    EXPECT_EQ(huge.exitStatus, 0);
-    EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
-    EXPECT_NE(huge.out.find("beyond the range of numbers"), std::string::npos) << huge.out;
+    // Lines of 3e38 and 1e308 Ohm: the designs' values are shown as they are, never as inf or
+    // nan, and as they miss, each says so.
+    for (const char* zo : {"3e38", "1e308"}) {
+        const ProgramRun huge =
+            runProgram({"design", "--load", "50", "--line-zo", zo, "--circuits", "32"});
+        EXPECT_EQ(huge.exitStatus, 0);
+        EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
+        EXPECT_EQ(huge.out.find("inf "), std::string::npos) << huge.out;
+        EXPECT_NE(huge.out.find("warning: circuit 32"), std::string::npos) << huge.out;
+    }
 }
 
 TEST(WholeProcess, AnOpenLoadAndAZeroAngleReadAsWhatTheyAre) {
