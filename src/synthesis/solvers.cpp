@@ -232,6 +232,13 @@ std::optional<std::pair<S, TrialValues<S>>> searchBetweenTrials(const SearchTerm
         if (trial.outcome != TrialOutcome::accepted || !(*trial.bo < bestBo)) {
             return;
         }
+        // The result's Zo is formed again from B, as after the sweep: it too must lie within the
+        // limits (at a limit the two roundings may differ).
+        const ext b = stored;
+        const S Zo = sqrtR<S>(wide(k.N) / ((k.GL * k.GL + b * b) * k.Ri - k.GL));
+        if (k.Zomin > Zo || !(Zo <= k.Zomax)) {
+            return;
+        }
         if (!best || *trial.bo < *best->second.bo) {
             best = std::pair{stored, trial};
         }
