@@ -653,7 +653,8 @@ BasicStubScreen<S> showLargerBoSolution(BasicDesignState<S>& state) {
     return {S(wide(kept.Bi) + d.stubB), 4, true};
 }
 
-// The dialogue's reals and the commands' doubles.
+// The dialogue's reals and the commands' doubles. (S names a type: it cannot be parenthesised.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MIVOK_SOLVERS(S)                                                                     \
     template BasicStubLengths<S> stubLengths(const S&, const S&, const S&);                  \
     template void solveCascadeLine(BasicDesignState<S>&);                                    \
@@ -664,6 +665,7 @@ BasicStubScreen<S> showLargerBoSolution(BasicDesignState<S>& state) {
                                                    std::vector<BasicShortestLineTrial<S>>&); \
     template BasicStubScreen<S> solveInputStub(BasicDesignState<S>&);                        \
     template BasicStubScreen<S> showLargerBoSolution(BasicDesignState<S>&);
+// NOLINTEND(bugprone-macro-parentheses)
 MIVOK_SOLVERS(float)
 MIVOK_SOLVERS(double)
 #undef MIVOK_SOLVERS
