@@ -127,9 +127,11 @@ bool shorterLineExists(Z zi, Z zl, ext startBo, ext zoMin, ext zoMax) {
     const int samples = 20000;
     const ext from = 0.001L;
     const ext to = 0.001L * std::pow(1.2L, 67);
+    const ext ratio = std::pow(to / from, ext{1} / samples);
     for (const int sign : {-1, 1}) {
-        for (int n = 0; n <= samples; ++n) {
-            const ext B = sign * from * std::pow(to / from, ext(n) / samples);
+        ext magnitude = from;
+        for (int n = 0; n <= samples; ++n, magnitude *= ratio) {
+            const ext B = sign * magnitude;
             const ext D = (GL * GL + B * B) * Ri - GL;
             const ext T = N / D;
             if (!(T > 0)) {
