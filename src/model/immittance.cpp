@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "model/units.h"
 
@@ -22,7 +23,16 @@ namespace {
 template <typename S>
 void fromReflection(S rho, S phi, S& R, S& X) {
     const ext r = wide(rho);
-    const S D = S((1 - 2 * r * cosR<S>(phi) + r * rho) / 50);
+    // 1 - 2 rho cos phi + rho^2 = |1 - S11|^2. The screens' reals form it as it stands; near an
+    // open (rho near 1, phi near 0) it cancels, and double storage, which is to resolve such
+    // loads, forms it as (1 - rho)^2 + 4 rho sin^2(phi/2) instead.
+    S D = 0;
+    if constexpr (std::is_same_v<S, real>) {
+        D = S((1 - 2 * r * cosR<S>(phi) + r * rho) / 50);
+    } else {
+        const ext half = std::sin(wide(phi) / 2);
+        D = S(((1 - r) * (1 - r) + 4 * r * half * half) / 50);
+    }
     R = S((1 - r * rho) / D);
     X = S(2 * r * sinR<S>(phi) / D);
 }
