@@ -381,8 +381,8 @@ TEST(DesignProperty, EveryDesignGivesTheTypedInputAndItsWarningIsHonest) {
     for (int n = 0; n < 600; ++n) {
         const ext rho = 1 - logUniform(1e-6L, 1e-3L);
         // A quarter of them near an open (within a degree of 0), where |1 - S11| is small.
-        const ext angle = n % 4 == 0 ? ext(pi / 90 * (unit(random) - 0.5))
-                                     : ext(2 * pi * unit(random) - pi);
+        const ext angle =
+            n % 4 == 0 ? ext(pi / 90 * (unit(random) - 0.5)) : ext(2 * pi * unit(random) - pi);
         const Z gamma = std::polar(rho, angle);
         const Z load = ext{50} * (ext{1} + gamma) / (ext{1} - gamma);
         grid.push_back({1 + n % 8, 1 + (n / 8) % 8, logUniform(1e3, 50e9), desired(), load});
