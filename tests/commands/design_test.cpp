@@ -211,3 +211,20 @@ TEST(Analysis, TheFourComputationsOfTheCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Design, AStubOf180DegreesIsGivenAs0) {
+    // The load's susceptance 1e-20 S: the open stub's length is -6e-17 degrees, which brought
+    // into range is 180 exactly: the same stub as 0, and given so, as the screens show it.
+    DesignCase c = caseFor({5, 50, 0}, {5, 100, -1e-16f});
+    c.loadTyped = {5, 100, -1e-16};
+    c.circuits = {21};
+    const DesignOutcome o = runDesign(c);
+    ASSERT_EQ(o.designs.size(), 2u);
+    ASSERT_TRUE(o.designs[0].stub && o.designs[0].stub->open);
+    EXPECT_EQ(o.designs[0].stub->bs, 0.0);
+    EXPECT_EQ(o.designs[1].stub->bs, 90.0);
+}
+
+}  // namespace
