@@ -162,9 +162,7 @@ DesignOutcome runDesign(const DesignCase& c) {
                         state.dialogue.inputImmittance);
     model::toImmittance(c.loadTyped.p, c.loadTyped.q, c.loadTyped.format, frequencyGHz,
                         state.dialogue.loadImmittance);
-    const real shownFrequency = c.frequencyHz ? toFloat(frequencyGHz) : real{0};
-    model::toImmittance(c.input.p, c.input.q, c.input.format, shownFrequency,
-                        outcome.inputImmittance);
+    outcome.inputImmittance = state.dialogue.inputImmittance;
     outcome.desired = {state.dialogue.inputImmittance.R, state.dialogue.inputImmittance.X};
     outcome.load = {state.dialogue.loadImmittance.R, state.dialogue.loadImmittance.X};
 

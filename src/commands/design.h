@@ -75,9 +75,9 @@ struct NoSolution {
 inline constexpr double mismatchWarning = 1e-6;
 
 struct DesignOutcome {
-    model::Immittance inputImmittance;  // as the report shows the desired input
-    Complex desired;                    // Zd, from the typed numbers in double
-    Complex load;                       // the load as the solvers saw it, in double
+    model::BasicImmittance<double> inputImmittance;  // the desired input as the solvers saw it
+    Complex desired;                                 // Zd, from the typed numbers in double
+    Complex load;                                    // the load as the solvers saw it
     std::vector<Design> designs;
     std::vector<NoSolution> noSolution;
 };

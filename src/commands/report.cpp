@@ -446,7 +446,7 @@ std::string designJsonText(const DesignReport& report) {
     if (report.file) {
         out["load"] = impedance(c.load.real(), c.load.imag());
     } else {
-        out["load"] = impedance(c.loadImmittance.R, c.loadImmittance.X);
+        out["load"] = impedance(report.outcome.load.real(), report.outcome.load.imag());
     }
     out["load_given"] = report.typedLoad ? given(*report.typedLoad) : Json(nullptr);
     out["load_file"] = report.file ? fileJson(*report.file) : Json(nullptr);
@@ -478,7 +478,7 @@ std::string designJsonText(const DesignReport& report) {
 std::string loadLine(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     if (!report.file) {
-        return ohms(c.loadImmittance.R, c.loadImmittance.X);
+        return ohms(report.outcome.load.real(), report.outcome.load.imag());
     }
     const FileLoad& f = *report.file;
     const auto at = [&](std::size_t i) {
