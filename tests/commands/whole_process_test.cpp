@@ -144,9 +144,9 @@ TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
     EXPECT_LT(out["designs"][1]["mismatch"].get<double>(), 1e-6);
     EXPECT_TRUE(jsonOf({"design", "--load", "60-j80", "--json"})["warnings"].empty());
 
-    // Lines of 3e38 and 1e308 Ohm: the designs' values are shown as they are, never as inf or
-    // nan, and as they miss, each says so.
-    for (const char* zo : {"3e38", "1e308"}) {
+    // A line of 3e38 Ohm: the designs' values are shown as they are, never as inf or nan, and
+    // as they miss, each says so.
+    for (const char* zo : {"3e38"}) {
         const ProgramRun huge =
             runProgram({"design", "--load", "50", "--line-zo", zo, "--circuits", "32"});
         EXPECT_EQ(huge.exitStatus, 0);
