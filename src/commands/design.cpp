@@ -191,7 +191,8 @@ DesignOutcome runDesign(const DesignCase& c) {
         }
     } else if (d.solutionCount == 0) {
         none(10,
-             "no single line turns the load into the input (equal resistances or conductances, or no "
+             "no single line turns the load into the input (equal resistances or conductances, or "
+             "no "
              "positive Zo^2)");
     }
 
