@@ -125,21 +125,6 @@ std::optional<Termination> terminationOption(const char* name, const std::string
     return termination;
 }
 
-std::optional<model::real> realOption(std::string_view option, const std::string& text,
-                                      std::string_view form, std::string& error) {
-    const auto value = parseOhm(option, text, form, error);
-    if (!value) {
-        return std::nullopt;
-    }
-    const auto stored = toFloat(*value);
-    if (!std::isfinite(stored)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " +
-                std::string(form);
-        return std::nullopt;
-    }
-    return stored;
-}
-
 std::optional<std::pair<model::real, model::real>> realPair(std::string_view option,
                                                             const std::string& text,
                                                             std::string_view form,

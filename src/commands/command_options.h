@@ -76,9 +76,7 @@ OutputForm formOf(const CommonOptions& o);
 std::optional<Termination> terminationOption(const char* name, const std::string& value,
                                              const char* formatFlag, const std::string& format,
                                              bool haveFrequency, std::string& error);
-// A positive value, and a pair of values, stored as reals.
-std::optional<model::real> realOption(std::string_view option, const std::string& text,
-                                      std::string_view form, std::string& error);
+// A pair of values (Ohm and degrees), stored as reals.
 std::optional<std::pair<model::real, model::real>> realPair(std::string_view option,
                                                             const std::string& text,
                                                             std::string_view form,

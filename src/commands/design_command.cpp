@@ -63,6 +63,19 @@ std::optional<FileLoad> fileLoad(const std::string& path, const std::string& fre
     return load;
 }
 
+// The two numbers of a typed termination as read, in double, for the designs.
+TypedValues typedValues(const std::string& text, bool formatGiven, const Termination& t) {
+    std::string ignored;
+    if (!formatGiven && t.format == 5) {
+        if (const auto z = parseImpedance(text)) {
+            return {5, z->real(), z->imag()};
+        }
+    } else if (const auto pair = parsePair("", text, "", ignored)) {
+        return {t.format, pair->first, pair->second};
+    }
+    return {t.format, t.p, t.q};
+}
+
 }  // namespace
 
 CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
@@ -124,6 +137,7 @@ bool readFileLoad(const DesignOptions& o, double frequencyHz, DesignCase& c, Des
         return false;
     }
     c.load = touchstone::impedanceOf(file->data, file->point.value);
+    c.loadTyped = {5, c.load.real(), c.load.imag()};
     model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5,
                         toFloat(frequencyHz / 1e9), c.loadImmittance);
     const std::string magnitude = "|S11| = " + shortDoubleText(file->reflection);
@@ -155,6 +169,7 @@ bool readTerminations(const DesignOptions& o, const std::optional<double>& frequ
         return false;
     }
     c.input = *input;
+    c.inputTyped = typedValues(o.input, !o.inputFormat.empty(), *input);
     const bool typed = !o.load.empty();
     const bool fromFile = !o.loadFile.empty();
     if (typed == fromFile) {
@@ -182,6 +197,7 @@ bool readTerminations(const DesignOptions& o, const std::optional<double>& frequ
     }
     const model::real frequencyGHz = frequency ? toFloat(*frequency / 1e9) : model::real{0};
     report.typedLoad = *load;
+    c.loadTyped = typedValues(o.load, !o.loadFormat.empty(), *load);
     model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
     c.load = {c.loadImmittance.R, c.loadImmittance.X};
     return true;
@@ -190,17 +206,18 @@ bool readTerminations(const DesignOptions& o, const std::optional<double>& frequ
 // The stub's and the line's impedances, the limits of circuit 22, the circuits and the
 // velocity factor.
 bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
-    const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
+    // The designs are computed in double: these are read as doubles too.
+    const auto stubZo = parseOhm("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
         return false;
     }
-    const auto lineZo = realOption("--line-zo", o.lineZo,
-                                   "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
+    const auto lineZo = parseOhm("--line-zo", o.lineZo,
+                                 "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
     if (!lineZo) {
         return false;
     }
     const auto limits =
-        realPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", error);
+        parseOhmPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", true, error);
     if (!limits) {
         return false;
     }
@@ -227,16 +244,16 @@ bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
     return true;
 }
 
-// Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose printed
-// values do not give the input is said to be so.
+// A design whose full values do not give the typed input (a load within rounding of lossless,
+// values at the end of the range of numbers) is said to be so, with its miss.
 void warnOfMismatches(DesignReport& report) {
     for (const Design& d : report.outcome.designs) {
-        if (d.mismatch && *d.mismatch > 1e-3) {
+        if (d.mismatch && *d.mismatch > mismatchWarning) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
                 (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
-                ": its printed values do not give the input (|Gamma| = " +
-                shortDoubleText(*d.mismatch) + ")");
+                ": its values do not give the input (|Gamma| = " + shortDoubleText(*d.mismatch) +
+                ")");
         }
     }
 }
