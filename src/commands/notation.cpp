@@ -336,13 +336,22 @@ std::optional<double> parseFrequency(std::string_view option, std::string_view o
     const double s = sign(text);
     const auto value = unsignedNumber(text);
     const std::string unit = lower(text);
+    const std::string_view number =
+        std::string_view(compact).substr(0, compact.size() - text.size());
+    if (value && text == "m") {
+        // SPICE reads a lone m as milli; a match is never made at millihertz, so it is refused
+        // rather than guessed.
+        error = std::string(option) + " " + typedText(original) + ": m is milli in SPICE: write " +
+                typedText(number) + "MHz or " + typedText(number) + "meg";
+        return std::nullopt;
+    }
     double factor = 0;
     if (unit.empty() || unit == "hz") {
         factor = 1;
     } else if (unit == "k" || unit == "khz") {
         factor = 1e3;
-    } else if (unit == "m" || unit == "mhz") {
-        factor = 1e6;  // mega: nobody matches at millihertz
+    } else if (unit == "m" || unit == "mhz" || unit == "meg") {
+        factor = 1e6;
     } else if (unit == "g" || unit == "ghz") {
         factor = 1e9;
     }
@@ -362,6 +371,13 @@ std::optional<double> parseFrequency(std::string_view option, std::string_view o
         // A bare number this small is a unit left out, not a frequency of a few hertz.
         error = std::string(option) + " " + typedText(original) + ": did you mean " +
                 typedText(original) + (hertz < 100 ? "GHz" : "MHz") + "?";
+        return std::nullopt;
+    }
+    if (unit.empty() && hertz < 1e6) {
+        // 14200 is 14.2 MHz written in kHz as often as 14.2 kHz in Hz: a bare number of Hz is
+        // taken from 1 MHz on, below that the unit is asked for.
+        error = std::string(option) + " " + typedText(original) + ": did you mean " +
+                typedText(original) + "MHz or " + typedText(original) + "kHz?";
         return std::nullopt;
     }
     if (hertz < minFrequencyHz || hertz > maxFrequencyHz) {

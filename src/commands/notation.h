@@ -72,8 +72,9 @@ inline constexpr double minFrequencyHz = 1;
 inline constexpr double maxFrequencyHz = 1e15;
 
 // A frequency in Hz, from minFrequencyHz to maxFrequencyHz: a number with a unit (Hz, kHz, MHz,
-// GHz; k, M, G; M is mega) or a bare number of Hz from 1 kHz on. A bare number below 1 kHz is taken
-// for a forgotten unit.
+// GHz, in any case; k, M, G; meg as in SPICE; a lone M is mega, a lone m, SPICE's milli, is
+// refused) or a bare number of Hz from 1 MHz on. A bare number below 1 MHz is taken for a
+// forgotten unit.
 std::optional<double> parseFrequency(std::string_view option, std::string_view original,
                                      std::string& error);
 

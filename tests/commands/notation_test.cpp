@@ -162,7 +162,16 @@ TEST(Notation, Frequencies) {
         {"2.4M", 2.4e6, nullptr},  // M is mega
         {"100k", 1e5, nullptr},
         {"50Hz", 50, nullptr},  // with its unit, a low frequency is meant
-        {"1000", 1000, nullptr},
+        {"915meg", 915e6, nullptr},  // SPICE's mega
+        {"915MEG", 915e6, nullptr},
+        {"915mhz", 915e6, nullptr},
+        {"1e6", 1e6, nullptr},  // a bare number of Hz from 1 MHz on
+        {"2400Hz", 2400, nullptr},
+        {"915m", 0, "--freq 915m: m is milli in SPICE: write 915MHz or 915meg"},
+        {"2400", 0, "--freq 2400: did you mean 2400MHz or 2400kHz?"},
+        {"14200", 0, "--freq 14200: did you mean 14200MHz or 14200kHz?"},
+        {"999999", 0, "--freq 999999: did you mean 999999MHz or 999999kHz?"},
+        {"1000", 0, "--freq 1000: did you mean 1000MHz or 1000kHz?"},
         {"2.4", 0, "--freq 2.4: did you mean 2.4GHz?"},
         {"915", 0, "--freq 915: did you mean 915MHz?"},
         {"2.4THz", 0,
