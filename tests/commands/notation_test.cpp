@@ -161,7 +161,7 @@ TEST(Notation, Frequencies) {
         {"2.4G", 2.4e9, nullptr},
         {"2.4M", 2.4e6, nullptr},  // M is mega
         {"100k", 1e5, nullptr},
-        {"50Hz", 50, nullptr},  // with its unit, a low frequency is meant
+        {"50Hz", 50, nullptr},       // with its unit, a low frequency is meant
         {"915meg", 915e6, nullptr},  // SPICE's mega
         {"915MEG", 915e6, nullptr},
         {"915mhz", 915e6, nullptr},
