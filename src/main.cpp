@@ -151,6 +151,13 @@ int main(int argc, char** argv) {
     if (argc > 1 && commands::isSubcommand(argv[1])) {
         return runCommand(argc, argv);
     }
+    if (argc > 1) {
+        if (const auto meant = commands::nearestSubcommand(argv[1])) {
+            report(frontend::usageErrorLine("unexpected argument '" + std::string(argv[1]) +
+                                            "': did you mean '" + *meant + "'?"));
+            return exitUsage;
+        }
+    }
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const frontend::CommandLine commandLine = frontend::parseCommandLine(args);
     switch (commandLine.action) {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "commands/stream.h"
 #include "commands/subcommands.h"
 #include "commands/terminal_plot.h"
+#include "commands/usage.h"
 #include "frontend/options.h"
 #include "frontend/teletype.h"
 #include "plot/text.h"
@@ -82,8 +85,11 @@ int writeResult(const Result& result) {
     return written ? 0 : outputFailed(out.errorNumber());
 }
 
-int usageError(const std::string& line) {
-    (void)frontend::writeAll(STDERR_FILENO, "mivok: " + line + "\n");
+// A usage error of subcommand `command`, in the top level's form with the subcommand named.
+int usageError(std::string_view command, const std::string& line) {
+    const std::string name(command);
+    (void)frontend::writeAll(
+        STDERR_FILENO, "mivok: " + name + ": " + line + " (try 'mivok " + name + " --help')\n");
     return exitUsage;
 }
 
@@ -91,6 +97,16 @@ int usageError(const std::string& line) {
 
 bool isSubcommand(std::string_view word) {
     return word == "design" || word == "analyze" || word == "analyse";
+}
+
+std::optional<std::string> nearestSubcommand(std::string_view word) {
+    // An option is the dialogue's; a word with a control character is no slip of the fingers.
+    if (word.starts_with("-") || std::any_of(word.begin(), word.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        })) {
+        return std::nullopt;
+    }
+    return nearestWord(word, {"design", "analyze"});
 }
 
 int run(int argc, char** argv) {
@@ -118,6 +134,11 @@ int run(int argc, char** argv) {
         }
     }
     std::vector<std::string> args = joinedArguments(argc, argv, app);
+    const std::string fault =
+        wordsFault(*app.get_subcommand(argv[1]), std::span<const std::string>(args).subspan(1));
+    if (!fault.empty()) {
+        return usageError(argv[1], fault);
+    }
     std::reverse(args.begin(), args.end());
     try {
         app.parse(args);
@@ -128,12 +149,12 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp&) {
         return writeOut(app.help("", CLI::AppFormatMode::All));
     } catch (const CLI::ParseError& e) {
-        return usageError(oneLine(e.what()));
+        return usageError(argv[1], oneLine(e.what()));
     }
     const Result result =
         designCommand->parsed() ? runDesignCommand(design) : runAnalyzeCommand(analyze);
     if (result.failure) {
-        return usageError(result.failure->line);
+        return usageError(argv[1], result.failure->line);
     }
     std::string error;
     if (!writeFiles(result.files, error)) {

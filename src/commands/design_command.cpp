@@ -174,7 +174,7 @@ bool readTerminations(const DesignOptions& o, const std::optional<double>& frequ
     const bool fromFile = !o.loadFile.empty();
     if (typed == fromFile) {
         error = typed ? "--load and --load-file: two loads, expected one of them"
-                      : "design: no load, expected --load Z or --load-file FILE";
+                      : "no load, expected --load Z or --load-file FILE";
         return false;
     }
     if (fromFile) {
@@ -304,10 +304,9 @@ Result runDesignCommand(const DesignOptions& o) {
         !addDesignBand(o, start->request, *start->frequency, report, result, error)) {
         return failed(error);
     }
-    if (formOf(o.common) == OutputForm::csv) {
-        for (const std::string& w : report.warnings) {
-            result.notes += "mivok: warning: " + w + "\n";
-        }
+    // Warnings go to standard error in every form (the JSON also keeps them in its document).
+    for (const std::string& w : report.warnings) {
+        result.notes += "mivok: warning: " + w + "\n";
     }
     result.form = formOf(o.common);
     result.design = std::move(report);

@@ -230,9 +230,6 @@ std::string designTextTable(const DesignReport& report) {
     for (const NoSolution& n : o.noSolution) {
         out += "circuit " + std::to_string(n.circuit) + ": no solution: " + n.reason + "\n";
     }
-    for (const std::string& w : report.warnings) {
-        out += "warning: " + w + "\n";
-    }
     return out;
 }
 

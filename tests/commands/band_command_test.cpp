@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using mivok::testing::ProgramRun;
 using mivok::testing::runProgram;
+using mivok::testing::usageLine;
 using nlohmann::json;
 
 json jsonOf(const std::vector<std::string>& args) {
@@ -353,7 +354,7 @@ TEST_F(BandFiles, BadBandsAndPlotsAreOneLineStatusTwoAndWriteNothing) {
         const ProgramRun run = runProgram(c.args);
         EXPECT_EQ(run.exitStatus, 2) << c.line;
         EXPECT_EQ(run.out, "") << c.line;
-        EXPECT_EQ(run.err, "mivok: " + c.line + "\n");
+        EXPECT_EQ(run.err, usageLine(c.args.front(), c.line));
     }
     EXPECT_EQ(entriesOf(dir_), std::vector<std::string>{});
 }

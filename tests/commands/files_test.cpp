@@ -29,6 +29,7 @@ using mivok::files::FileError;
 using mivok::files::FileSet;
 using mivok::testing::ProgramRun;
 using mivok::testing::runProgram;
+using mivok::testing::usageLine;
 
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -333,7 +334,7 @@ TEST_F(FileWriting, AbsurdValuesAndEmptyNamesAreRefusedInOneLine) {
         const ProgramRun run = runProgram(args);
         EXPECT_EQ(run.exitStatus, 2) << c.line;
         EXPECT_EQ(run.out, "") << c.line;
-        EXPECT_EQ(run.err, "mivok: " + c.line + "\n");
+        EXPECT_EQ(run.err, usageLine(c.args.front(), c.line));
     }
     EXPECT_EQ(entries(), std::vector<std::string>{});
 }
@@ -375,12 +376,14 @@ TEST_F(FileWriting, UnderAMemoryLimitNoInputAborts) {
     const Case cases[] = {
         {{"design", "--load-file", at("many.s1p"), "--freq", "1kHz"},
          2,
-         "mivok: " + at("many.s1p") +
-             ":1000002: more than 1000000 data points, expected at most 1000000\n"},
+         usageLine("design", at("many.s1p") +
+                                 ":1000002: more than 1000000 data points, expected at most "
+                                 "1000000")},
         {{"design", "--load-file", "/dev/zero", "--freq", "1kHz"},
          2,
-         "mivok: /dev/zero:1: a line longer than 65536 bytes, expected the lines of a Touchstone "
-         "file\n"},
+         usageLine("design",
+                   "/dev/zero:1: a line longer than 65536 bytes, expected the lines of a "
+                   "Touchstone file")},
         {{"design", "--load", "60-80j", "--freq", "2GHz", "--sweep", "1GHz:3GHz:1000000",
           "--touchstone", at("out"), "--json"},
          1,

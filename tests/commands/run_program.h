@@ -15,6 +15,11 @@ using ProgramRun = support::ProcessRun;
 // Runs MIVOK_EXE with `args` (see support::runProcess), `input` on its standard input.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
+// The line of a usage error of subcommand `command` ("design"), as standard error shows it.
+inline std::string usageLine(const std::string& command, const std::string& line) {
+    return "mivok: " + command + ": " + line + " (try 'mivok " + command + " --help')\n";
+}
+
 // A value as the dialogue's Fw.d field shows it (d = 1 or 2): the float rounded half up on its
 // exact decimal value.
 inline double roundedAsShown(double value, int decimals) {

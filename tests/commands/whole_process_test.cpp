@@ -15,6 +15,7 @@ namespace {
 
 using mivok::testing::ProgramRun;
 using mivok::testing::runProgram;
+using mivok::testing::usageLine;
 using nlohmann::json;
 
 std::string dataPath(const std::string& name) {
@@ -24,8 +25,14 @@ std::string dataPath(const std::string& name) {
 json jsonOf(const std::vector<std::string>& args) {
     const ProgramRun run = runProgram(args);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    return json::parse(run.out);
+    const json out = json::parse(run.out);
+    // The document's warnings, each also on standard error.
+    std::string warnings;
+    for (const auto& w : out.value("warnings", json::array())) {
+        warnings += "mivok: warning: " + w.get<std::string>() + "\n";
+    }
+    EXPECT_EQ(run.err, warnings);
+    return out;
 }
 
 TEST(WholeProcess, DesignJsonIsParsedBackWithTheIssuesShape) {
@@ -152,7 +159,8 @@ TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
         EXPECT_EQ(huge.exitStatus, 0);
         EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
         EXPECT_EQ(huge.out.find("inf "), std::string::npos) << huge.out;
-        EXPECT_NE(huge.out.find("warning: circuit 32"), std::string::npos) << huge.out;
+        EXPECT_EQ(huge.out.find("warning"), std::string::npos) << huge.out;
+        EXPECT_EQ(huge.err.rfind("mivok: warning: circuit 32", 0), 0u) << huge.err;
     }
 }
 
@@ -230,71 +238,90 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
     };
     const std::vector<Case> cases = {
         {{"design", "--load", "60-80"},
-         "mivok: --load: \"60-80\" is not an impedance: expected R+jX, e.g. 60-80j"},
-        {{"design", "--load", "60-j80", "--freq", "2.4"},
-         "mivok: --freq 2.4: did you mean 2.4GHz?"},
+         "--load: \"60-80\" is not an impedance: expected R+jX, e.g. 60-80j"},
+        {{"design", "--load", "60-j80", "--freq", "2.4"}, "--freq 2.4: did you mean 2.4GHz?"},
         {{"design", "--load-format", "rpcp", "--load", "100,3.3"},
-         "mivok: --freq: needed with the rpcp format of --load, expected e.g. --freq 2.4GHz"},
+         "--freq: needed with the rpcp format of --load, expected e.g. --freq 2.4GHz"},
         {{"design", "--load-format", "polar", "--load", "1,2"},
-         "mivok: --load-format: \"polar\" is not a format: expected s11db, s11mag, zpolar, "
+         "--load-format: \"polar\" is not a format: expected s11db, s11mag, zpolar, "
          "ypolar, rx, gb, rpcp, rsls or 1 to 8"},
-        {{"design"}, "mivok: design: no load, expected --load Z or --load-file FILE"},
+        {{"design"}, "no load, expected --load Z or --load-file FILE"},
         // A flag takes no value: a word after it that begins with '-' is not joined to it.
-        {{"design", "--load", "50", "--json", "-j25"},
-         "mivok: The following argument was not expected: -j25"},
+        {{"design", "--load", "50", "--json", "-j25"}, "unexpected argument \"-j25\""},
         {{"design", "--load", "50", "--load-file", antenna},
-         "mivok: --load and --load-file: two loads, expected one of them"},
+         "--load and --load-file: two loads, expected one of them"},
         {{"design", "--load-file", antenna},
-         "mivok: --freq: needed with --load-file, expected the design frequency, e.g. --freq "
+         "--freq: needed with --load-file, expected the design frequency, e.g. --freq "
          "2.4GHz"},
         {{"design", "--load-file", antenna, "--freq", "5GHz"},
-         "mivok: --freq 5GHz is outside " + antenna + " (1 to 3 GHz)"},
+         "--freq 5GHz is outside " + antenna + " (1 to 3 GHz)"},
         {{"design", "--load-file", dataPath("missing.s1p"), "--freq", "1GHz"},
-         "mivok: " + dataPath("missing.s1p") + ": cannot be read: No such file or directory"},
+         "" + dataPath("missing.s1p") + ": cannot be read: No such file or directory"},
         {{"design", "--load-file", dataPath("bad_row_with_two_numbers.s1p"), "--freq", "1GHz"},
-         "mivok: " + dataPath("bad_row_with_two_numbers.s1p") +
-             ":3: 2 numbers where a 1-port row has 3"},
+         "" + dataPath("bad_row_with_two_numbers.s1p") + ":3: 2 numbers where a 1-port row has 3"},
         {{"design", "--load-file", dataPath("bad_two_port.s2p"), "--freq", "1GHz"},
-         "mivok: " + dataPath("bad_two_port.s2p") +
+         "" + dataPath("bad_two_port.s2p") +
              ": a 2-port file, expected a 1-port file (.s1p) as a load"},
         {{"design", "--load", "50", "--circuits", "10,11"},
-         "mivok: --circuits: \"11\" is not a synthesis circuit: expected some of 10,21,22,31,32"},
+         "--circuits: \"11\" is not a synthesis circuit: expected some of 10,21,22,31,32"},
         {{"design", "--load", "50", "--vf", "1.5"},
-         "mivok: --vf: \"1.5\" is above 1: expected a velocity factor above 0 and at most 1, "
+         "--vf: \"1.5\" is above 1: expected a velocity factor above 0 and at most 1, "
          "e.g. 0.66"},
         {{"design", "--load", "50", "--stub-zo", "0"},
-         "mivok: --stub-zo: \"0\" is not a number above 0: expected the stub's Zs in Ohm, e.g. "
+         "--stub-zo: \"0\" is not a number above 0: expected the stub's Zs in Ohm, e.g. "
          "50"},
-        {{"design", "--load", "50", "--json", "--csv"}, "mivok: --json excludes --csv"},
-        {{"design", "--load", "50", "--colour"},
-         "mivok: The following argument was not expected: --colour"},
-        {{"analyze", "--line", "50,90", "--mode", "sparams"}, "mivok: --circuit is required"},
+        {{"design", "--load", "50", "--json", "--csv"},
+         "--json and --csv: exclude each other, expected one of them"},
+        {{"design", "--load", "50", "--colour"}, "unknown option \"--colour\""},
+        {{"design", "--load", "50", "--fraq", "2GHz"},
+         "unknown option \"--fraq\": did you mean '--freq'?"},
+        // A word that names an option is never the value of the one before it.
+        {{"design", "--load", "--freq", "2GHz"}, "--load: expected a value, e.g. 60-80j"},
+        {{"design", "--load", "50", "--freq"}, "--freq: expected a value, e.g. 2.4GHz"},
+        {{"design", "--load", "50", "--json=yes"}, "--json: takes no value"},
+        {{"design", "--load", "50", "extra"}, "unexpected argument \"extra\""},
+        {{"analyse", "--circuit", "10", "--line", "50,90", "--mode", "gain"},
+         "--mode: \"gain\" is not a computation: expected input, load, source or sparams"},
+        {{"analyze", "--line", "50,90", "--mode", "sparams"},
+         "--circuit: missing, expected e.g. --circuit 10"},
         {{"analyze", "--circuit", "21", "--line", "50,90", "--mode", "sparams"},
-         "mivok: --circuit: \"21\" is not a circuit of the analysis: expected 10, 20, 25, 30 or "
+         "--circuit: \"21\" is not a circuit of the analysis: expected 10, 20, 25, 30 or "
          "35"},
         {{"analyze", "--circuit", "20", "--line", "50,90", "--mode", "sparams"},
-         "mivok: --stub: needed for circuit 20, expected Zs,bs in Ohm and degrees, e.g. --stub "
+         "--stub: needed for circuit 20, expected Zs,bs in Ohm and degrees, e.g. --stub "
          "50,45"},
         {{"analyze", "--circuit", "20", "--line", "50,90", "--stub", "50,45", "--stub-kind",
           "shorted", "--mode", "sparams"},
-         "mivok: --stub-kind shorted: circuit 20 has an open stub, expected --circuit 25 for a "
+         "--stub-kind shorted: circuit 20 has an open stub, expected --circuit 25 for a "
          "shorted one"},
         {{"analyze", "--circuit", "10", "--line", "50", "--mode", "sparams"},
-         "mivok: --line: \"50\" is not two numbers: expected Zo,bo in Ohm and degrees, e.g. "
+         "--line: \"50\" is not two numbers: expected Zo,bo in Ohm and degrees, e.g. "
          "50,90"},
         {{"analyze", "--circuit", "10", "--line", "50,90", "--mode", "input"},
-         "mivok: --load: needed by --mode input, expected an impedance, e.g. --load 60-80j"},
+         "--load: needed by --mode input, expected an impedance, e.g. --load 60-80j"},
         {{"analyze", "--circuit", "10", "--line", "50,90", "--mode", "load", "--load", "50"},
-         "mivok: --load: not used by --mode load, expected --measured"},
+         "--load: not used by --mode load, expected --measured"},
         {{"analyze", "--circuit", "10", "--line", "50,90", "--mode", "gain"},
-         "mivok: --mode: \"gain\" is not a computation: expected input, load, source or sparams"},
+         "--mode: \"gain\" is not a computation: expected input, load, source or sparams"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = runProgram(c.args);
         EXPECT_EQ(run.exitStatus, 2) << c.line;
         EXPECT_EQ(run.out, "") << c.line;
-        EXPECT_EQ(run.err, c.line + "\n");
+        EXPECT_EQ(run.err, usageLine(c.args.empty() ? "" : c.args.front(), c.line));
     }
+}
+
+TEST(WholeProcess, AMisspeltSubcommandGetsTheNearest) {
+    const ProgramRun run = runProgram({"desing", "--load", "50"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "mivok: unexpected argument 'desing': did you mean 'design'? (try 'mivok --help')\n");
+    EXPECT_EQ(runProgram({"anlayze"}).err.find("did you mean 'analyze'?") != std::string::npos,
+              true);
+    // A word far from every subcommand is the dialogue's to refuse.
+    EXPECT_EQ(runProgram({"xyz"}).err, "mivok: unexpected argument 'xyz' (try 'mivok --help')\n");
 }
 
 }  // namespace
