@@ -22,6 +22,7 @@
   });
   term.loadAddon(new ImageAddon.ImageAddon({ sixelSupport: true, sixelScrolling: false }));
   term.open(element);
+  window.mivokTerminal = term;
 
   // ---- Keys -------------------------------------------------------------------------------
   const encoder = new TextEncoder();
@@ -95,9 +96,17 @@
   window.addEventListener('resize', fit);
   fit();
 
+  // For tests and curious visitors: when the program first waited for keys (milliseconds after
+  // the page began to load), and whether it waits with everything drawn.
+  let writesPending = 0;
+  window.mivokIdle = () => waiting !== null && writesPending === 0;
+
   const host = {
     write(bytes) {
-      term.write(bytes);
+      writesPending += 1;
+      term.write(bytes, () => {
+        writesPending -= 1;
+      });
     },
     read() {
       if (window.mivokFirstPrompt === undefined) {
@@ -131,6 +140,8 @@
   }
 
   // ---- Runs -------------------------------------------------------------------------------
+  // The module's functions are called directly: its ccall, while the dialogue waits for keys,
+  // would take over the promise of the run itself.
   createMivok({ mivokHost: host }).then((mivok) => {
     transcriptButton.disabled = false;
     screenButton.disabled = false;
@@ -143,13 +154,13 @@
     // The screen as the program's own picture (the --screens PNG at the sixel scale), encoded by
     // the browser.
     screenButton.addEventListener('click', () => {
-      const scale = mivok.ccall('mivok_page_scale', 'number', [], []);
-      const pointer = mivok.ccall('mivok_page_image', 'number', ['number'], [scale]);
+      const scale = mivok._mivok_page_scale();
+      const pointer = mivok._mivok_page_image(scale);
       if (!pointer) {
         return;
       }
-      const width = mivok.ccall('mivok_page_image_width', 'number', [], []);
-      const height = mivok.ccall('mivok_page_image_height', 'number', [], []);
+      const width = mivok._mivok_page_image_width();
+      const height = mivok._mivok_page_image_height();
       const rgb = mivok.HEAPU8.subarray(pointer, pointer + width * height * 3);
       const canvas = document.createElement('canvas');
       canvas.width = width;
@@ -165,6 +176,14 @@
       context.putImageData(image, 0, 0);
       canvas.toBlob((blob) => download(blob, 'mivok-screen.png'), 'image/png');
     });
+
+    window.mivokWaits = () => mivok._mivok_page_waits();
+    window.mivokScale = () => mivok._mivok_page_scale();
+    // Where the program's text cursor stands on its screen: {column, row} in its cells.
+    window.mivokCursor = () => {
+      const at = mivok._mivok_page_cursor();
+      return { column: at % 256, row: Math.floor(at / 256) };
+    };
 
     async function run() {
       againButton.hidden = true;

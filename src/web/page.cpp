@@ -9,6 +9,7 @@ namespace mivok::web {
 namespace {
 
 int latestScale = 1;
+int linesAwaited = 0;
 
 void show(std::string_view bytes) {
     if (!bytes.empty()) {
@@ -37,6 +38,7 @@ frontend::RenderSettings pageSettings(int columns, int rows, int cellWidth, int 
 }
 
 int pageSixelScale() { return latestScale; }
+int pageLinesAwaited() { return linesAwaited; }
 
 PageFrontEnd::PageFrontEnd() {
     std::string enter(frontend::escapes::enterAlternate);
@@ -59,6 +61,7 @@ void PageFrontEnd::updateSettings() {
 console::TypedLine PageFrontEnd::readLine(video::Screen& screen) {
     using console::LineStatus;
     using frontend::EditStatus;
+    ++linesAwaited;
     editor_.start();
     for (;;) {
         // Every key already here goes to the editor before the page is drawn once.

@@ -39,5 +39,7 @@ frontend::RenderSettings pageSettings(int columns, int rows, int cellWidth, int 
 
 // The scale of the sixel pictures of the latest page run (1 before any, or without sixel).
 int pageSixelScale();
+// How many answers the page runs have waited for, in all.
+int pageLinesAwaited();
 
 }  // namespace mivok::web

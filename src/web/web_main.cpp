@@ -90,6 +90,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* mivok_page_image(int scale) {
     pageImage = frontend::renderImage(*pageScreen, scale);
     return pageImage.rgb.data();
 }
+// The text cursor of the page's screen: its row times 256 plus its column (0 before any run).
+EMSCRIPTEN_KEEPALIVE int mivok_page_cursor() {
+    return pageScreen ? pageScreen->cursorRow() * 256 + pageScreen->cursorColumn() : 0;
+}
+
+// How many answers the page's runs have waited for.
+EMSCRIPTEN_KEEPALIVE int mivok_page_waits() { return web::pageLinesAwaited(); }
+
 // The scale of the page's sixel pictures: "save screen as PNG" uses the same.
 EMSCRIPTEN_KEEPALIVE int mivok_page_scale() { return web::pageSixelScale(); }
 EMSCRIPTEN_KEEPALIVE int mivok_page_image_width() { return pageImage.width; }

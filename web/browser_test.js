@@ -1,0 +1,242 @@
+#!/usr/bin/env node
+// The page in a real browser: the static folder served by a plain file server on the loopback
+// interface, Debian's Chromium driven headless through puppeteer-core, the README's session typed
+// key by key. Checks that every request stays on the local server, that the first prompt comes,
+// that the result screen of circuit 10 shows the program's own picture (the --screens PNG of the
+// native program at the same scale, except in the cell of the cursor and within 3 levels per
+// colour channel: sixel gives colours in percent), and that the run ends with the stop line, exit
+// status 0 and the "start again" button.
+//
+//   node web/browser_test.js WEB_DIR NATIVE_MIVOK
+'use strict';
+
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const webDir = path.resolve(process.argv[2] || 'build/web');
+const native = path.resolve(process.argv[3] || 'build/default/mivok');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const session = ['5,5', '1', '', '50', '100', '', '5'];
+const resultWait = 6;  // the circuit 10 result screen is the program's sixth wait
+
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) {
+    passed += 1;
+    console.log('ok   ' + what);
+  } else {
+    failed += 1;
+    console.log('FAIL ' + what);
+  }
+}
+
+// A static file server on the loopback interface and a free port: Python's, as a user would
+// run it.
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                     '--directory', dir, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('the file server did not start')), 10000);
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const match = /port (\d+)/.exec(text);
+      if (match) {
+        clearTimeout(timer);
+        resolve({ server, port: Number(match[1]) });
+      }
+    });
+    server.on('exit', () => reject(new Error('the file server ended')));
+  });
+}
+
+// The native program's snapshot of the result screen at `scale`, as an RGB buffer.
+function nativeSnapshot(scale, dir) {
+  const run = spawnSync(native, ['--screens', dir, '--scale', String(scale)],
+                        { input: session.join('\n') + '\n' });
+  if (run.status !== 0) {
+    throw new Error('the native program ended with ' + run.status);
+  }
+  return path.join(dir, String(resultWait).padStart(4, '0') + '.png');
+}
+
+async function waitForWaits(page, count) {
+  await page.waitForFunction((n) => window.mivokWaits && window.mivokWaits() >= n &&
+                                    window.mivokIdle(),
+                             { timeout: 20000 }, count);
+  // A moment for the terminal to paint what it has taken.
+  await new Promise((r) => setTimeout(r, 300));
+}
+
+// Compares two PNGs (base64) in the browser, which decodes them: the count of pixels that differ
+// by more than `tolerance` in a colour channel and the largest difference, the cell
+// {column, row, size} left out; or the sizes when they differ.
+async function comparePngs(page, gotBase64, wantBase64, skip, tolerance) {
+  return page.evaluate(async (got, want, cell, limit) => {
+    async function pixels(b64) {
+      const image = new Image();
+      await new Promise((resolve, reject) => {
+        image.onload = resolve;
+        image.onerror = () => reject(new Error('a PNG that the browser cannot decode'));
+        image.src = 'data:image/png;base64,' + b64;
+      });
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    }
+    const a = await pixels(got);
+    const b = await pixels(want);
+    if (a.width !== b.width || a.height !== b.height) {
+      return { sizes: [a.width, a.height, b.width, b.height] };
+    }
+    let differing = 0;
+    let largest = 0;
+    for (let y = 0; y < a.height; ++y) {
+      for (let x = 0; x < a.width; ++x) {
+        if (Math.floor(x / cell.size) === cell.column && Math.floor(y / cell.size) === cell.row) {
+          continue;
+        }
+        const i = (y * a.width + x) * 4;
+        const d = Math.max(Math.abs(a.data[i] - b.data[i]), Math.abs(a.data[i + 1] - b.data[i + 1]),
+                           Math.abs(a.data[i + 2] - b.data[i + 2]));
+        largest = Math.max(largest, d);
+        if (d > limit) {
+          differing += 1;
+        }
+      }
+    }
+    return { differing, largest };
+  }, gotBase64, wantBase64, skip, tolerance);
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-chromium-'));
+  const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-screens-'));
+  const { server, port } = await serve(webDir);
+  const origin = 'http://127.0.0.1:' + port;
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--user-data-dir=' + profile, '--window-size=1100,900'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                           protocolTimeout: 60000,
+                                           defaultViewport: { width: 1100, height: 900 } });
+  try {
+    const page = await browser.newPage();
+    const foreign = [];
+    page.on('request', (request) => {
+      const url = request.url();
+      if (!url.startsWith(origin + '/') && !url.startsWith('data:') && !url.startsWith('blob:')) {
+        foreign.push(url);
+      }
+    });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+
+    await page.goto(origin + '/', { waitUntil: 'load' });
+    await waitForWaits(page, 1);
+    const firstPrompt = await page.evaluate(() => window.mivokFirstPrompt);
+    console.log('first prompt after ' + firstPrompt.toFixed(0) + ' ms (cold load, new profile)');
+    check(firstPrompt < 1000, 'the first prompt within 1 s of the start of the load');
+    const banner = await page.evaluate(() => {
+      const buffer = window.mivokTerminal.buffer.active;
+      const lines = [];
+      for (let i = 0; i < buffer.length; ++i) {
+        lines.push(buffer.getLine(i).translateToString(true));
+      }
+      return lines.join('\n');
+    });
+    check(banner.includes('Choose format of input and load impedance:'),
+          'the first screen of the dialogue is shown');
+
+    for (let i = 0; i < session.length; ++i) {
+      await page.keyboard.type(session[i]);
+      await page.keyboard.press('Enter');
+      if (i + 2 === resultWait) {
+        await waitForWaits(page, resultWait);
+        const scale = await page.evaluate(() => window.mivokScale());
+        const cursor = await page.evaluate(() => window.mivokCursor());
+        const box = await page.evaluate(() => {
+          const r = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+          return { x: r.left, y: r.top };
+        });
+        const width = 320 * scale;
+        const height = 200 * scale;
+        const expectedFile = nativeSnapshot(scale, shots);
+        const want = fs.readFileSync(expectedFile).toString('base64');
+        const cell = { column: cursor.column, row: cursor.row, size: 8 * scale };
+        // The terminal may stand at a fraction of a pixel (the text above it): the picture is
+        // taken from the whole pixel on either side, and the better placement counts.
+        // The browser paints the picture in its own time: a few looks a moment apart.
+        let result = null;
+        let shot = null;
+        for (let look = 0; look < 10 && !(result && result.differing === 0); ++look) {
+          if (look > 0) {
+            await new Promise((r) => setTimeout(r, 300));
+          }
+          for (const x of new Set([Math.floor(box.x), Math.ceil(box.x)])) {
+            for (const y of new Set([Math.floor(box.y), Math.ceil(box.y)])) {
+              const candidate = await page.screenshot({ clip: { x, y, width, height },
+                                                        encoding: 'base64' });
+              const compared = await comparePngs(page, candidate, want, cell, 3);
+              if (!result || (!compared.sizes &&
+                              (result.sizes || compared.differing < result.differing))) {
+                result = compared;
+                shot = candidate;
+              }
+            }
+          }
+        }
+        check(!result.sizes, 'the native snapshot has the size of the picture in the page' +
+              (result.sizes ? ' (' + result.sizes.join(', ') + ')' : ''));
+        const differing = result.sizes ? -1 : result.differing;
+        console.log('result screen at scale ' + scale + ': ' + width + ' x ' + height +
+                    ' pixels, ' + differing + ' differ by more than 3 levels (largest difference ' +
+                    result.largest + '), the cursor cell ' + cursor.column + ',' + cursor.row +
+                    ' left out');
+        check(differing === 0, 'the result screen in the page is the native snapshot');
+        if (differing !== 0) {
+          fs.writeFileSync(path.join(os.tmpdir(), 'mivok-page-result.png'), Buffer.from(shot, 'base64'));
+        }
+      }
+    }
+    await page.waitForFunction(() => window.mivokExitStatus !== undefined, { timeout: 20000 });
+    const end = await page.evaluate(() => {
+      const buffer = window.mivokTerminal.buffer.active;
+      const lines = [];
+      for (let i = 0; i < buffer.length; ++i) {
+        lines.push(buffer.getLine(i).translateToString(true));
+      }
+      return { text: lines.join('\n'), status: window.mivokExitStatus,
+               again: !document.getElementById('again').hidden };
+    });
+    check(end.text.includes('Stop - Program terminated.'), 'the stop line is shown at the end');
+    check(end.status === 0, 'the run ends with exit status 0');
+    check(end.again, 'the "start again" button is offered');
+    check(foreign.length === 0, 'every request goes to the local server' +
+          (foreign.length ? ' (not: ' + foreign.join(' ') + ')' : ''));
+    check(errors.length === 0, 'no script error in the page' + (errors.length ? ': ' + errors.join('; ') : ''));
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(shots, { recursive: true, force: true });
+  }
+  console.log('browser: ' + passed + ' passed, ' + failed + ' failed');
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
+main().catch((e) => {
+  console.log('FAIL the browser test could not run: ' + (e && e.stack ? e.stack : e));
+  console.log('browser: ' + passed + ' passed, ' + (failed + 1) + ' failed');
+  process.exitCode = 1;
+});
