@@ -116,6 +116,18 @@ async function comparePngs(page, gotBase64, wantBase64, skip, tolerance) {
   }, gotBase64, wantBase64, skip, tolerance);
 }
 
+// The text of the page's terminal, row by row.
+async function terminalText(page) {
+  return page.evaluate(() => {
+    const buffer = window.mivokTerminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) {
+      lines.push(buffer.getLine(i).translateToString(true));
+    }
+    return lines.join('\n');
+  });
+}
+
 async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-chromium-'));
   const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-screens-'));
@@ -147,14 +159,7 @@ async function main() {
     const firstPrompt = await page.evaluate(() => window.mivokFirstPrompt);
     console.log('first prompt after ' + firstPrompt.toFixed(0) + ' ms (cold load, new profile)');
     check(firstPrompt < 1000, 'the first prompt within 1 s of the start of the load');
-    const banner = await page.evaluate(() => {
-      const buffer = window.mivokTerminal.buffer.active;
-      const lines = [];
-      for (let i = 0; i < buffer.length; ++i) {
-        lines.push(buffer.getLine(i).translateToString(true));
-      }
-      return lines.join('\n');
-    });
+    const banner = await terminalText(page);
     check(banner.includes('Choose format of input and load impedance:'),
           'the first screen of the dialogue is shown');
 
@@ -210,18 +215,37 @@ async function main() {
       }
     }
     await page.waitForFunction(() => window.mivokExitStatus !== undefined, { timeout: 20000 });
-    const end = await page.evaluate(() => {
-      const buffer = window.mivokTerminal.buffer.active;
-      const lines = [];
-      for (let i = 0; i < buffer.length; ++i) {
-        lines.push(buffer.getLine(i).translateToString(true));
-      }
-      return { text: lines.join('\n'), status: window.mivokExitStatus,
-               again: !document.getElementById('again').hidden };
-    });
-    check(end.text.includes('Stop - Program terminated.'), 'the stop line is shown at the end');
+    const end = await page.evaluate(() => ({ status: window.mivokExitStatus,
+                                             again: !document.getElementById('again').hidden }));
+    check((await terminalText(page)).includes('Stop - Program terminated.'),
+          'the stop line is shown at the end');
     check(end.status === 0, 'the run ends with exit status 0');
     check(end.again, 'the "start again" button is offered');
+
+    // Again, with the word erased by Alt-Backspace (the browser keeps Ctrl-W), then Ctrl-C.
+    const waitsBefore = await page.evaluate(() => window.mivokWaits());
+    await page.click('#again');
+    await waitForWaits(page, waitsBefore + 1);
+    await page.keyboard.type('5,5 12');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.up('Alt');
+    await page.keyboard.type('x');
+    await page.waitForFunction(() => window.mivokIdle(), { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 300));
+    const typed = (await terminalText(page)).split('\n').find((l) => l.includes('Format of input'));
+    check(typed !== undefined && /= 5,5 x\s*$/.test(typed),
+          'Alt-Backspace removes the last word typed (' + JSON.stringify(typed) + ')');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => window.mivokExitStatus === 130, { timeout: 20000 });
+    const interrupted = await page.evaluate(() => ({
+      status: document.getElementById('status').textContent,
+      again: !document.getElementById('again').hidden }));
+    check(interrupted.again && interrupted.status.includes('130'),
+          'Ctrl-C ends the run with status 130 and offers "start again" (' +
+          interrupted.status + ')');
     check(foreign.length === 0, 'every request goes to the local server' +
           (foreign.length ? ' (not: ' + foreign.join(' ') + ')' : ''));
     check(errors.length === 0, 'no script error in the page' + (errors.length ? ': ' + errors.join('; ') : ''));

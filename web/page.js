@@ -187,6 +187,7 @@
 
     async function run() {
       againButton.hidden = true;
+      window.mivokExitStatus = undefined;
       statusLine.textContent = 'Running';
       term.reset();
       term.focus();
