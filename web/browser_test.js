@@ -19,7 +19,9 @@ const puppeteer = require('puppeteer-core');
 const webDir = path.resolve(process.argv[2] || 'build/web');
 const native = path.resolve(process.argv[3] || 'build/default/mivok');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const root = path.resolve(__dirname, '..');
 const session = ['5,5', '1', '', '50', '100', '', '5'];
+const generatedSessions = Number(process.env.MIVOK_PAGE_SESSIONS || 1500);
 const resultWait = 6;  // the circuit 10 result screen is the program's sixth wait
 
 let passed = 0;
@@ -126,6 +128,66 @@ async function terminalText(page) {
     }
     return lines.join('\n');
   });
+}
+
+// Sessions typed into the page: the README's, the dialogue fuzzer's seed corpus, the inputs
+// that once broke the program and 1,500 generated from the corpus (MIVOK_PAGE_SESSIONS). Each run's teletype text ("save transcript") must be the native program's
+// standard output for the same answers, byte for byte, with the same exit status. Sessions with
+// characters that a terminal's keyboard does not send as they stand (control characters, bytes
+// above 127) are left out: the page's line editor takes keys as a terminal's does.
+async function transcriptsInPage(page) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-page-sessions-'));
+  try {
+    const corpus = path.join(root, 'fuzz', 'corpus', 'dialogue');
+    spawnSync('python3', [path.join(root, 'tests', 'web', 'generate_sessions.py'), corpus, dir,
+                          String(generatedSessions)]);
+    const sessions = [['readme-session', Buffer.from(session.join('\n') + '\n')]];
+    for (const folder of [corpus, path.join(root, 'tests', 'data', 'bad')]) {
+      for (const name of fs.readdirSync(folder).sort()) {
+        sessions.push([name, fs.readFileSync(path.join(folder, name))]);
+      }
+    }
+    for (const name of fs.readdirSync(dir).sort()) {
+      sessions.push([name, fs.readFileSync(path.join(dir, name))]);
+    }
+    let same = 0;
+    let skipped = 0;
+    const different = [];
+    for (const [name, answers] of sessions) {
+      if (answers.some((b) => b !== 10 && (b < 32 || b > 126))) {
+        skipped += 1;
+        continue;
+      }
+      const nativeRun = spawnSync(native, [], { input: answers });
+      // Enter for each line end; Ctrl-D on the empty line after the last answer ends the input.
+      let keys = answers.toString('latin1').replace(/\n/g, '\r');
+      if (keys.length > 0 && !keys.endsWith('\r')) {
+        keys += '\r';
+      }
+      keys += '\x04';
+      const waits = await page.evaluate(() => window.mivokWaits());
+      await page.click('#again');
+      await page.waitForFunction((n) => window.mivokWaits() > n, { timeout: 20000 }, waits);
+      await page.evaluate((k) => window.mivokType(k), keys);
+      await page.waitForFunction(() => window.mivokExitStatus !== undefined, { timeout: 20000 });
+      const pageRun = await page.evaluate(() => ({ status: window.mivokExitStatus,
+                                                   text: window.mivokTranscript() }));
+      if (pageRun.status === nativeRun.status &&
+          Buffer.from(pageRun.text).equals(nativeRun.stdout)) {
+        same += 1;
+      } else {
+        different.push(name + ' (exit status ' + nativeRun.status + ' natively, ' +
+                       pageRun.status + ' in the page)');
+      }
+    }
+    console.log('transcripts in the page: ' + same + ' the same as the native program\'s, ' +
+                different.length + ' different, ' + skipped + ' left out');
+    check(different.length === 0 && same > 0,
+          'the transcripts in the page are the native program\'s' +
+          (different.length ? ': not ' + different.join(', ') : ''));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 async function main() {
@@ -236,6 +298,19 @@ async function main() {
     const typed = (await terminalText(page)).split('\n').find((l) => l.includes('Format of input'));
     check(typed !== undefined && /= 5,5 x\s*$/.test(typed),
           'Alt-Backspace removes the last word typed (' + JSON.stringify(typed) + ')');
+    // The terminal follows the window: smaller, it has fewer cells, the picture a smaller scale,
+    // and the screen is drawn again with the answer being typed.
+    const before = await page.evaluate(() => [window.mivokTerminal.cols, window.mivokScale()]);
+    await page.setViewport({ width: 700, height: 560 });
+    await page.waitForFunction((cols) => window.mivokTerminal.cols < cols && window.mivokIdle(),
+                               { timeout: 20000 }, before[0]);
+    await new Promise((r) => setTimeout(r, 300));
+    const after = await page.evaluate(() => [window.mivokTerminal.cols, window.mivokScale()]);
+    const redrawn = (await terminalText(page)).split('\n').find((l) => l.includes('Format of input'));
+    check(after[1] < before[1] && redrawn !== undefined && /= 5,5 x\s*$/.test(redrawn),
+          'a smaller window: ' + before[0] + ' then ' + after[0] + ' columns, picture scale ' +
+          before[1] + ' then ' + after[1] + ', the prompt drawn again');
+    await page.setViewport({ width: 1100, height: 900 });
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyC');
     await page.keyboard.up('Control');
@@ -246,6 +321,8 @@ async function main() {
     check(interrupted.again && interrupted.status.includes('130'),
           'Ctrl-C ends the run with status 130 and offers "start again" (' +
           interrupted.status + ')');
+    await transcriptsInPage(page);
+
     check(foreign.length === 0, 'every request goes to the local server' +
           (foreign.length ? ' (not: ' + foreign.join(' ') + ')' : ''));
     check(errors.length === 0, 'no script error in the page' + (errors.length ? ': ' + errors.join('; ') : ''));

@@ -185,8 +185,18 @@
       return { column: at % 256, row: Math.floor(at / 256) };
     };
 
+    // Keys as if typed, and the teletype text of the run so far: for the tests.
+    window.mivokType = (text) => {
+      for (const byte of encoder.encode(text)) {
+        keys.push(byte);
+      }
+      deliver();
+    };
+    window.mivokTranscript = () => Array.from(mivok.FS.readFile('/transcript.txt'));
+
     async function run() {
       againButton.hidden = true;
+      mivok['mivokKeysLeft'] = null;
       window.mivokExitStatus = undefined;
       statusLine.textContent = 'Running';
       term.reset();

@@ -4,7 +4,6 @@
 // behind a pipe (node runs it: mivok-node.js). The page calls mivok_page_run instead, which runs
 // the dialogue in the page's terminal and keeps the run's teletype text for "save transcript".
 
-#include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,10 +59,11 @@ frontend::Image pageImage;
 
 }  // namespace
 
+// The functions the page calls; the web build exports them by name (cmake/web).
 extern "C" {
 
 // Runs the dialogue once in the page's terminal; returns its exit status.
-EMSCRIPTEN_KEEPALIVE int mivok_page_run() {
+int mivok_page_run() {
     pageScreen = std::make_unique<video::Screen>();
     model::DesignState state;
     const int transcript = ::open(transcriptPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -83,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE int mivok_page_run() {
 
 // The screen as an RGB image at `scale` (as the --screens PNG shows it), width times height
 // pixels, rows from the top; null before the first run.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* mivok_page_image(int scale) {
+const std::uint8_t* mivok_page_image(int scale) {
     if (!pageScreen) {
         return nullptr;
     }
@@ -91,17 +91,17 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* mivok_page_image(int scale) {
     return pageImage.rgb.data();
 }
 // The text cursor of the page's screen: its row times 256 plus its column (0 before any run).
-EMSCRIPTEN_KEEPALIVE int mivok_page_cursor() {
+int mivok_page_cursor() {
     return pageScreen ? pageScreen->cursorRow() * 256 + pageScreen->cursorColumn() : 0;
 }
 
 // How many answers the page's runs have waited for.
-EMSCRIPTEN_KEEPALIVE int mivok_page_waits() { return web::pageLinesAwaited(); }
+int mivok_page_waits() { return web::pageLinesAwaited(); }
 
 // The scale of the page's sixel pictures: "save screen as PNG" uses the same.
-EMSCRIPTEN_KEEPALIVE int mivok_page_scale() { return web::pageSixelScale(); }
-EMSCRIPTEN_KEEPALIVE int mivok_page_image_width() { return pageImage.width; }
-EMSCRIPTEN_KEEPALIVE int mivok_page_image_height() { return pageImage.height; }
+int mivok_page_scale() { return web::pageSixelScale(); }
+int mivok_page_image_width() { return pageImage.width; }
+int mivok_page_image_height() { return pageImage.height; }
 }
 
 int main(int argc, char**) {
