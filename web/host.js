@@ -1,15 +1,20 @@
 // The functions the program imports from the page (src/web/host.h). The page gives the module a
-// `mivokHost` object: write(bytes), read() -> Promise of a Uint8Array of typed keys or the
-// string "resized", and size() -> {columns, rows, cellWidth, cellHeight}.
+// `mivokHost` object: write(bytes), read(timeoutMs) -> Promise of a Uint8Array of typed keys,
+// the string "resized" or, when timeoutMs is not negative and that long passed without a key,
+// "timeout"; and size() -> {columns, rows, cellWidth, cellHeight}.
 mergeInto(LibraryManager.library, {
   mivok_host_write: function (data, length) {
     Module['mivokHost'].write(HEAPU8.slice(data, data + length));
   },
-  mivok_host_read: function (buffer, capacity) {
+  mivok_host_read: function (buffer, capacity, timeoutMs) {
     return Asyncify.handleSleep(function (wakeUp) {
       var take = function (keys) {
         if (keys === 'resized') {
           wakeUp(-1);
+          return;
+        }
+        if (keys === 'timeout') {
+          wakeUp(-2);
           return;
         }
         if (keys.length > capacity) {
@@ -25,7 +30,7 @@ mergeInto(LibraryManager.library, {
         take(left);
         return;
       }
-      Module['mivokHost'].read().then(take);
+      Module['mivokHost'].read(timeoutMs).then(take);
     });
   },
   mivok_host_size: function (columns, rows, cellWidth, cellHeight) {

@@ -108,13 +108,21 @@
         writesPending -= 1;
       });
     },
-    read() {
+    read(timeoutMs) {
       if (window.mivokFirstPrompt === undefined) {
         window.mivokFirstPrompt = performance.now();
       }
       return new Promise((resolve) => {
         waiting = resolve;
         deliver();
+        if (waiting === resolve && timeoutMs >= 0) {
+          setTimeout(() => {
+            if (waiting === resolve) {
+              waiting = null;
+              resolve('timeout');
+            }
+          }, timeoutMs);
+        }
       });
     },
     size() {

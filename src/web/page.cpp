@@ -85,10 +85,15 @@ console::TypedLine PageFrontEnd::readLine(video::Screen& screen) {
         }
         pending_.clear();
         show(frontend::render(screen, settings_, frame_));
+        // An open escape sequence waits a little for the rest of its key.
         char buffer[1024];
-        const int n = mivok_host_read(buffer, sizeof buffer);
+        const int n =
+            mivok_host_read(buffer, sizeof buffer,
+                            editor_.inSequence() ? frontend::LineEditor::sequenceTimeoutMs : -1);
         if (n == hostResized) {
             updateSettings();
+        } else if (n == hostTimeout) {
+            editor_.expire();
         } else if (n > 0) {
             pending_.append(buffer, static_cast<std::size_t>(n));
         } else {
