@@ -72,6 +72,8 @@ web:
 	rm -rf build/web
 	mkdir -p build/web
 	cp $(web_files) build/web/
+	cp web/node_modules/@xterm/xterm/LICENSE build/web/xterm-LICENSE.txt
+	cp web/node_modules/@xterm/addon-image/LICENSE build/web/addon-image-LICENSE.txt
 
 test-web: web
 	cmake --preset default $(CMAKE_FLAGS)

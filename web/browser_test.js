@@ -271,6 +271,13 @@ async function main() {
                     result.largest + '), the cursor cell ' + cursor.column + ',' + cursor.row +
                     ' left out');
         check(differing === 0, 'the result screen in the page is the native snapshot');
+        // "Save screen as PNG" gives the snapshot itself, the cursor left out as there.
+        const saved = await page.evaluate(() => window.mivokScreenPng());
+        const savedResult = await comparePngs(page, saved, want, { column: -1, row: -1, size: 1 }, 0);
+        check(!savedResult.sizes && savedResult.differing === 0,
+              '"save screen as PNG" gives the native snapshot, pixel for pixel' +
+              (savedResult.sizes ? ' (sizes ' + savedResult.sizes.join(', ') + ')'
+                                 : ' (' + savedResult.differing + ' pixels differ)'));
         if (differing !== 0) {
           fs.writeFileSync(path.join(os.tmpdir(), 'mivok-page-result.png'), Buffer.from(shot, 'base64'));
         }

@@ -161,11 +161,12 @@
 
     // The screen as the program's own picture (the --screens PNG at the sixel scale), encoded by
     // the browser.
-    screenButton.addEventListener('click', () => {
+    // The screen as a PNG: a promise of its Blob, null before the first run.
+    function screenPng() {
       const scale = mivok._mivok_page_scale();
       const pointer = mivok._mivok_page_image(scale);
       if (!pointer) {
-        return;
+        return Promise.resolve(null);
       }
       const width = mivok._mivok_page_image_width();
       const height = mivok._mivok_page_image_height();
@@ -182,8 +183,25 @@
         image.data[j + 3] = 255;
       }
       context.putImageData(image, 0, 0);
-      canvas.toBlob((blob) => download(blob, 'mivok-screen.png'), 'image/png');
+      return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    }
+    screenButton.addEventListener('click', () => {
+      screenPng().then((blob) => {
+        if (blob) {
+          download(blob, 'mivok-screen.png');
+        }
+      });
     });
+    // The same PNG as base64, for the tests.
+    window.mivokScreenPng = async () => {
+      const blob = await screenPng();
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      let text = '';
+      for (const byte of bytes) {
+        text += String.fromCharCode(byte);
+      }
+      return btoa(text);
+    };
 
     window.mivokWaits = () => mivok._mivok_page_waits();
     window.mivokScale = () => mivok._mivok_page_scale();
