@@ -1,11 +1,13 @@
 #!/usr/bin/env node
 // The page in a real browser: the static folder served by a plain file server on the loopback
 // interface, Debian's Chromium driven headless through puppeteer-core, the README's session typed
-// key by key. Checks that every request stays on the local server, that the first prompt comes,
-// that the result screen of circuit 10 shows the program's own picture (the --screens PNG of the
-// native program at the same scale, except in the cell of the cursor and within 3 levels per
-// colour channel: sixel gives colours in percent), and that the run ends with the stop line, exit
-// status 0 and the "start again" button.
+// key by key. Checks the page's size (every file gzipped, at most 300 KB), that the first screen
+// comes (and tells how soon), that the result screen of circuit 10 shows the program's own picture
+// (the --screens PNG of the native program at the same scale, except in the cell of the cursor
+// and within 3 levels per colour channel: sixel gives colours in percent) and that "save screen
+// as PNG" gives that PNG, that the run ends with the stop line, exit status 0 and "start again";
+// then Alt-Backspace, a smaller window, Ctrl-C, the transcripts of many sessions typed into the
+// page against the native program's, and that no request went to another host.
 //
 //   node web/browser_test.js WEB_DIR NATIVE_MIVOK
 'use strict';
@@ -14,6 +16,7 @@ const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
 const webDir = path.resolve(process.argv[2] || 'build/web');
@@ -191,6 +194,18 @@ async function transcriptsInPage(page) {
 }
 
 async function main() {
+  // Every served file, gzip -9, added up.
+  let gzipped = 0;
+  let plain = 0;
+  for (const name of fs.readdirSync(webDir)) {
+    const bytes = fs.readFileSync(path.join(webDir, name));
+    plain += bytes.length;
+    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  console.log('the page: ' + fs.readdirSync(webDir).length + ' files, ' + plain + ' bytes, ' +
+              gzipped + ' gzipped');
+  check(gzipped <= 300 * 1024, 'the page is at most 300 KB gzipped');
+
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-chromium-'));
   const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'mivok-screens-'));
   const { server, port } = await serve(webDir);
@@ -219,8 +234,9 @@ async function main() {
     await page.goto(origin + '/', { waitUntil: 'load' });
     await waitForWaits(page, 1);
     const firstPrompt = await page.evaluate(() => window.mivokFirstPrompt);
-    console.log('first prompt after ' + firstPrompt.toFixed(0) + ' ms (cold load, new profile)');
-    check(firstPrompt < 1000, 'the first prompt within 1 s of the start of the load');
+    // A measurement, not a check: the machine may be busy.
+    console.log('first prompt after ' + firstPrompt.toFixed(0) +
+                ' ms from the start of the load (cold: a new profile, a new server)');
     const banner = await terminalText(page);
     check(banner.includes('Choose format of input and load impedance:'),
           'the first screen of the dialogue is shown');
