@@ -20,8 +20,8 @@ help:
 	@echo "make fuzz       install clang 14 and run each fuzz target for 60 seconds"
 	@echo "make web        install emscripten, node and npm and build the web page into"
 	@echo "                build/web/ (serve it: python3 -m http.server -d build/web)"
-	@echo "make test-web   the transcript suite under node against the native program, and"
-	@echo "                the page in headless Chromium"
+	@echo "make test-web   the transcript suite and the core's stored results under node against"
+	@echo "                the native program, and the page in headless Chromium"
 	@echo "make clean      remove build/"
 
 build:
@@ -79,6 +79,7 @@ test-web: web
 	cmake --preset default $(CMAKE_FLAGS)
 	cmake --build --preset default --target mivok $(jobs)
 	JOBS=$(or $(JOBS),4) bash tests/web/transcripts.sh build/default/mivok build/web
+	bash tests/web/core_results.sh build/web-wasm
 	node web/browser_test.js build/web build/default/mivok
 
 clean:

@@ -17,8 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=cl
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  # src/web/ is compiled by emscripten only (make web), so it has no native compile command.
-  mapfile -t files < <(git ls-files '*.cpp' | grep -E '^(src|tests|bench|fuzz)/' | grep -v '^src/web/')
+  mapfile -t files < <(git ls-files '*.cpp' | grep -E '^(src|tests|bench|fuzz)/')
 fi
 
 jobs=$(nproc)
