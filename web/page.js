@@ -18,7 +18,16 @@
     fontFamily: 'monospace',
     fontSize: 16,
     scrollback: 0,
-    theme: { background: '#000000', foreground: '#aaaaaa' },
+    // The program's colours: light grey text on black; the graphics screen's black, light cyan,
+    // light magenta and white for the ANSI colours that stand for them.
+    theme: {
+      background: '#000000',
+      foreground: '#aaaaaa',
+      black: '#000000',
+      brightCyan: '#55ffff',
+      brightMagenta: '#ff55ff',
+      brightWhite: '#ffffff',
+    },
   });
   term.loadAddon(new ImageAddon.ImageAddon({ sixelSupport: true, sixelScrolling: false }));
   term.open(element);
