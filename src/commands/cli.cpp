@@ -47,6 +47,8 @@ struct CommonOptions {
     std::string touchstone;
     std::string spice;
     std::string plot;
+    std::string paper = "a4";
+    unsigned threads = 0;
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -93,12 +95,6 @@ struct Failure {
 };
 
 // A file to write, and the folder it goes into.
-struct OutputFile {
-    std::string folder;  // created when missing; empty for a file named on its own
-    std::string path;
-    std::string contents;
-};
-
 // What a command gives: its whole output, or the one line of its failure.
 struct Result {
     std::string output;
@@ -150,17 +146,42 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
             "transformer, port 1 the input side, port 2 the load "
             "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
             "band")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --touchstone exports"));
     command
         .add_option("--spice", o.spice,
                     "write an ngspice netlist NAME.cir (LTRA lines, the load's circuit, an AC "
                     "sweep over the band) into DIR; not for a Touchstone load")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --spice netlists"));
     command
         .add_option("--plot", o.plot,
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nameGiven("FILE.svg, FILE.png, FILE.pdf or - for the terminal"));
+    command
+        .add_option("--paper", o.paper,
+                    "the sheet of a PDF plot, one page per design, landscape: a4 (the default) "
+                    "or letter")
+        ->type_name("SIZE");
+    command
+        .add_option("--threads", o.threads,
+                    "the threads that sweep the band (default: the machine's cores); the results "
+                    "are the same for any number")
+        ->check(
+            [](const std::string& text) {
+                unsigned n = 0;
+                const char* end = text.data() + text.size();
+                const auto [at, ec] = std::from_chars(text.data(), end, n);
+                return ec == std::errc{} && at == end && n >= 1 && n <= 1024
+                           ? std::string()
+                           : inQuotes(text) +
+                                 " is not a number of threads: expected a whole "
+                                 "number from 1 to 1024";
+            },
+            "")
+        ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -199,7 +220,7 @@ std::optional<Termination> terminationOption(const char* name, const std::string
 
 std::optional<model::real> realOption(std::string_view option, const std::string& text,
                                       std::string_view form, std::string& error) {
-    const auto value = parsePositive(option, text, form, error);
+    const auto value = parseOhm(option, text, form, error);
     if (!value) {
         return std::nullopt;
     }
@@ -216,7 +237,7 @@ std::optional<std::pair<model::real, model::real>> realPair(std::string_view opt
                                                             const std::string& text,
                                                             std::string_view form,
                                                             std::string& error) {
-    const auto pair = parsePair(option, text, form, error);
+    const auto pair = parseOhmPair(option, text, form, option == "--zo-limits", error);
     if (!pair) {
         return std::nullopt;
     }
@@ -320,7 +341,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                                        std::string& error) {
     BandRequest request;
     const auto reference =
-        parsePositive("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
+        parseOhm("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
     if (!reference) {
         return std::nullopt;
     }
@@ -346,6 +367,10 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
         error = "--plot: " + inQuotes(o.plot) +
                 " is not a picture's name: expected FILE.svg, FILE.png, FILE.pdf or - for the "
                 "terminal";
+        return std::nullopt;
+    }
+    if (!plot::paperNamed(o.paper)) {
+        error = "--paper: " + inQuotes(o.paper) + " is not a paper size: expected a4 or letter";
         return std::nullopt;
     }
     if (o.plot == "-") {
@@ -407,7 +432,9 @@ bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& resu
             result.terminalPlot = std::move(drawn);
             result.referenceOhm = band.referenceOhm;
         } else {
-            std::string bytes = plot::sheetBytes(o.plot, drawn, band.referenceOhm, error);
+            std::string bytes =
+                plot::sheetBytes(o.plot, drawn, band.referenceOhm, error,
+                                 plot::paperNamed(o.paper).value_or(plot::Paper::a4));
             if (!error.empty()) {
                 return false;
             }
@@ -423,6 +450,7 @@ std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0H
                                           std::string& error) {
     BandReport band;
     band.referenceOhm = request.referenceOhm;
+    band.threads = o.threads;
     band.shown = request.sweep.has_value();
     if (file && !request.sweep) {
         band.frequencies = file->data.frequencyHz;
@@ -812,47 +840,6 @@ int writeOut(const std::string& text) {
 int usageError(const std::string& line) {
     (void)frontend::writeAll(STDERR_FILENO, "mivok: " + line + "\n");
     return exitUsage;
-}
-
-// Writes the command's files as one set: a folder is created when missing (and removed again
-// when the set fails), every file is staged first and only then renamed into place.
-bool writeFiles(const std::vector<OutputFile>& files, std::string& error) {
-    std::vector<std::string> created;
-    const auto undo = [&] {
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            rmdir(it->c_str());
-        }
-    };
-    StagedFiles staged;
-    for (const OutputFile& f : files) {
-        if (!f.folder.empty() &&
-            std::find(created.begin(), created.end(), f.folder) == created.end()) {
-            struct stat st {};
-            if (stat(f.folder.c_str(), &st) != 0) {
-                if (mkdir(f.folder.c_str(), 0777) != 0) {
-                    error = f.folder + ": cannot be written: " + std::strerror(errno);
-                    undo();
-                    return false;
-                }
-                created.push_back(f.folder);
-            } else if (!S_ISDIR(st.st_mode)) {
-                error = f.folder + ": cannot be written: it is not a folder";
-                undo();
-                return false;
-            }
-        }
-        if (!staged.stage(f.path, f.contents, error)) {
-            // The files staged so far go first, then the folders made for them.
-            staged.discard();
-            undo();
-            return false;
-        }
-    }
-    if (!staged.commit(error)) {
-        undo();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

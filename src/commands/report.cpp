@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "commands/numbers.h"
@@ -243,16 +246,39 @@ std::string withSweeps(const Json& document, const Sweeps& sweeps) {
         }
     } else {
         std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
+        // A worker that runs out of memory hands its exception to this thread, which throws it
+        // once all have ended (thrown in a worker, it would end the process); a thread that
+        // cannot be started leaves its share to the others, or to this thread.
+        std::mutex failedLock;
+        std::exception_ptr failed;
+        const auto work = [&] {
+            try {
                 for (std::size_t k = next++; k < sweeps.size(); k = next++) {
                     form(k);
                 }
-            });
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failedLock);
+                failed = std::current_exception();
+                next = sweeps.size();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (workers.empty()) {
+            work();
         }
         for (std::thread& w : workers) {
             w.join();
+        }
+        if (failed) {
+            std::rethrow_exception(failed);
         }
     }
     std::string out;
