@@ -11,7 +11,7 @@ count=${2:-100000}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -e "$web/core_results.js" ] || { echo "core results: $web/core_results.js is missing" >&2; exit 2; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mivok-core-results.XXXXXX")
+work=$(mktemp -d -t mivok-core-results.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The core as the program's own build compiles it: g++, -O2, no contraction of products and sums.

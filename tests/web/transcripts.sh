@@ -17,7 +17,7 @@ for f in "$native" "$web/mivok-node.js" "$web/mivok.wasm"; do
   [ -e "$f" ] || { echo "transcripts: $f is missing" >&2; exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mivok-web-transcripts.XXXXXX")
+work=$(mktemp -d -t mivok-web-transcripts.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/sessions" "$work/results"
 
