@@ -218,21 +218,6 @@ std::optional<Termination> terminationOption(const char* name, const std::string
     return termination;
 }
 
-std::optional<model::real> realOption(std::string_view option, const std::string& text,
-                                      std::string_view form, std::string& error) {
-    const auto value = parseOhm(option, text, form, error);
-    if (!value) {
-        return std::nullopt;
-    }
-    const auto stored = toFloat(*value);
-    if (!std::isfinite(stored)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " +
-                std::string(form);
-        return std::nullopt;
-    }
-    return stored;
-}
-
 std::optional<std::pair<model::real, model::real>> realPair(std::string_view option,
                                                             const std::string& text,
                                                             std::string_view form,
@@ -329,6 +314,19 @@ std::optional<std::pair<double, double>> enteredValues(const std::string& text, 
         return parsePair("", text, "", ignored);
     }
     return std::nullopt;
+}
+
+// The two numbers of a typed termination as read, in double, for the designs.
+TypedValues typedValues(const std::string& text, bool formatGiven, const Termination& t) {
+    std::string ignored;
+    if (!formatGiven && t.format == 5) {
+        if (const auto z = parseImpedance(text)) {
+            return {5, z->real(), z->imag()};
+        }
+    } else if (const auto pair = parsePair("", text, "", ignored)) {
+        return {t.format, pair->first, pair->second};
+    }
+    return {t.format, t.p, t.q};
 }
 
 // What the options over a band ask for, read before anything is computed.
@@ -495,6 +493,7 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     c.input = *input;
+    c.inputTyped = typedValues(o.input, !o.inputFormat.empty(), *input);
 
     const bool typed = !o.load.empty();
     const bool fromFile = !o.loadFile.empty();
@@ -510,6 +509,7 @@ Result runDesignCommand(const DesignOptions& o) {
             return failed(error);
         }
         report.typedLoad = *load;
+        c.loadTyped = typedValues(o.load, !o.loadFormat.empty(), *load);
         model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
         c.load = {c.loadImmittance.R, c.loadImmittance.X};
     } else {
@@ -528,6 +528,7 @@ Result runDesignCommand(const DesignOptions& o) {
             return failed(error);
         }
         c.load = touchstone::impedanceOf(file->data, file->point.value);
+        c.loadTyped = {5, c.load.real(), c.load.imag()};
         model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
                             c.loadImmittance);
         const double r = file->reflection;
@@ -545,17 +546,18 @@ Result runDesignCommand(const DesignOptions& o) {
         report.file = std::move(file);
     }
 
-    const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
+    // The designs are computed in double: these are read as doubles too.
+    const auto stubZo = parseOhm("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
         return failed(error);
     }
-    const auto lineZo = realOption("--line-zo", o.lineZo,
-                                   "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
+    const auto lineZo = parseOhm("--line-zo", o.lineZo,
+                                 "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
     if (!lineZo) {
         return failed(error);
     }
     const auto limits =
-        realPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", error);
+        parseOhmPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", true, error);
     if (!limits) {
         return failed(error);
     }
@@ -581,14 +583,14 @@ Result runDesignCommand(const DesignOptions& o) {
 
     report.outcome = runDesign(c);
     for (const Design& d : report.outcome.designs) {
-        // Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose
-        // printed values do not give the input is said to be so.
-        if (d.mismatch && *d.mismatch > 1e-3) {
+        // A design whose full values do not give the typed input (a load within rounding of
+        // lossless, values at the end of the range of numbers) is said to be so, with its miss.
+        if (d.mismatch && *d.mismatch > mismatchWarning) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
                 (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
-                ": its printed values do not give the input (|Gamma| = " +
-                shortDoubleText(*d.mismatch) + ")");
+                ": its values do not give the input (|Gamma| = " + shortDoubleText(*d.mismatch) +
+                ")");
         }
     }
     Result result;
