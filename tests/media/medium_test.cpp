@@ -55,7 +55,7 @@ TEST(MediumNotation, EachFormGivesItsMedium) {
     EXPECT_NEAR(c.k1 * std::sqrt(1e8) + c.k2 * 1e8, 14.6 * np, 1e-15);
     EXPECT_GT(c.k1, 0);
     EXPECT_GT(c.k2, 0);
-    auto feet = parseMedium("cable:zo=75,vf=0.82,loss=1.1dB/100ft@50MHz,4dB/100ft@1GHz");
+    auto feet = parseMedium("cable:zo=75,vf=0.82,loss=1.1dB/100ft@50MHz,6dB/100ft@1GHz");
     ASSERT_TRUE(feet.medium) << feet.error;
     EXPECT_NEAR(feet.medium->k1 * std::sqrt(5e7) + feet.medium->k2 * 5e7, 1.1 * np / 0.3048, 1e-15);
     EXPECT_FALSE(parseMedium("cable:zo=50,vf=0.66").medium->lossy());
