@@ -28,9 +28,9 @@ struct InputStubSolution {
 // Up to two solutions with lengths in [0, half a wavelength) of each lossless line, the shorter
 // line first (circuit 31, then 32). Empty when the line cannot bring the conductance to the
 // desired one.
-std::vector<InputStubSolution> solveInputStub(const InputStubProblem& problem);
+std::vector<InputStubSolution> solveInputStub(const InputStubProblem& q);
 
 // The input of that transformer with the given lengths.
-Complex inputStubInput(const InputStubProblem& problem, double lineLength, double stubLength);
+Complex inputStubInput(const InputStubProblem& q, double lineLength, double stubLength);
 
 }  // namespace mivok::media
