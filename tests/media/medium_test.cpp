@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -114,6 +115,62 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
+}
+
+// Texts made of the notation's own pieces and stray bytes: each gives a medium with finite,
+// positive dimensions or one error line, never both.
+TEST(MediumNotation, PiecesInAnyOrder) {
+    const char* pieces[] = {"microstrip:", "stripline:", "cpw:",    "coax:", "cable:",   "er=",
+                            "h=",          "t=",         "b=",      "s=",    "D=",       "vf=",
+                            "zo=",         "tand=",      "sigma=",  "loss=", "grounded", ",",
+                            "4.4",         "0",          "-1",      "1e308", "1e-320",   "mm",
+                            "um",          "m",          "dB/100m", "@",     "MHz",      "0.66",
+                            "50",          "=",          ":",       "\x01",  "\xff",     "inf"};
+    std::mt19937 rng(24);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(1, 14);
+    int parsed = 0;
+    for (int n = 0; n < 20000; ++n) {
+        // Half of them whole media with a piece put in or a character taken out.
+        static const char* whole[] = {
+            "microstrip:er=4.4,h=1.6mm,t=35um,tand=0.02,sigma=5.8e7",
+            "stripline:er=2.2,b=3.2mm,t=17um", "cpw:er=9.8,h=0.635mm,s=0.2mm,grounded",
+            "coax:vf=0.66,D=2.95mm",
+            "cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz"};
+        std::string text;
+        if (n % 2 == 0) {
+            text = whole[pick(rng) % std::size(whole)];
+            for (int k = count(rng) % 3; k > 0; --k) {
+                const std::size_t at = pick(rng) * 7 % (text.size() + 1);
+                if (pick(rng) % 2 == 0) {
+                    text.insert(at, pieces[pick(rng)]);
+                } else if (at < text.size()) {
+                    text.erase(at, 1);
+                }
+            }
+        } else {
+            for (int k = count(rng); k > 0; --k) {
+                text += pieces[pick(rng)];
+            }
+        }
+        const auto result = parseMedium(text);
+        SCOPED_TRACE(text);
+        if (result.medium) {
+            ++parsed;
+            const Medium& m = *result.medium;
+            EXPECT_TRUE(result.error.empty());
+            for (double v :
+                 {m.er, m.h, m.t, m.b, m.s, m.outerD, m.tand, m.sigma, m.zo, m.vf, m.k1, m.k2}) {
+                EXPECT_TRUE(std::isfinite(v) && v >= 0);
+            }
+            EXPECT_GE(m.er, 1);
+        } else {
+            EXPECT_EQ(result.error.rfind("--medium: \"", 0), 0U);
+            EXPECT_EQ(result.error.find('\n'), std::string::npos);
+            EXPECT_LT(result.error.size(), 400U);
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 }  // namespace
