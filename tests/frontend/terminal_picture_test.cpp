@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "frontend/picture.h"
+#include "frontend/terminal_picture.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace mivok;
 
 // White paper with one pixel of each kind of ink at (x, 10).
 frontend::RgbaImage paperWithInks() {
-    frontend::RgbaImage image{frontend::pictureWidth, frontend::pictureHeight, {}};
+    frontend::RgbaImage image{frontend::terminalPictureWidth, frontend::terminalPictureHeight, {}};
     image.rgba.assign(static_cast<std::size_t>(image.width * image.height) * 4, 255);
     const auto ink = [&](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         const auto at = static_cast<std::size_t>(10 * image.width + x) * 4;
