@@ -44,6 +44,16 @@ void appendJsonNumber(std::string& out, double value);
 // the same width.
 void appendScientific(std::string& out, double value);
 
+// For people: the shortest decimal of `value` (the one JSON writes) correctly rounded, ties to
+// even, to `digits` significant digits, without trailing zeros, in plain digits from 1e-4 up to
+// 10^digits and with an exponent beyond (as printf's %g); a value that rounds to 0 is "0", never
+// "-0"; "inf", "-inf" or "nan" where it is not finite.
+std::string roundedText(double value, int digits);
+
+// The same decimal rounded to `decimals` places, every place written ("50.0000"), never "-0";
+// from 1e15 on it is roundedText's with 17 digits.
+std::string fixedText(double value, int decimals);
+
 // `value` with at most `digits` significant digits, as printf's %.<digits>g.
 std::string significantText(double value, int digits);
 

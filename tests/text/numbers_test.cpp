@@ -74,3 +74,48 @@ TEST(Numbers, FloatsBeyondTheirRangeAreInfiniteAndDecimalsReadBack) {
 }
 
 }  // namespace
+
+// The figures for people round the decimal the JSON shows, not the binary value beneath it:
+// 0.125 and 2.675 are ties in decimal (to even), and 1.0000005 just above one.
+TEST(Numbers, RoundedAndFixedRoundTheShortestDecimal) {
+    struct Rounded {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Rounded rounded[] = {
+        {187.08287, 6, "187.083"},    {50, 6, "50"},
+        {9.999996, 6, "10"},          {0.125, 2, "0.12"},
+        {0.135, 2, "0.14"},           {2.0697e-17, 2, "2.1e-17"},
+        {1234567, 6, "1.23457e+06"},  {-0.00001, 2, "-1e-05"},
+        {3e38, 6, "3e+38"},           {-0.0, 6, "0"},
+        {0.000123456, 3, "0.000123"},
+    };
+    for (const Rounded& r : rounded) {
+        EXPECT_EQ(mivok::text::roundedText(r.value, r.digits), r.text) << r.value;
+    }
+    struct Fixed {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Fixed fixed[] = {
+        {50, 4, "50.0000"},
+        {49.999999999999993, 4, "50.0000"},
+        {-1.15e-14, 4, "0.0000"},
+        {8.6973918462608761, 2, "8.70"},
+        {2.675, 2, "2.68"},
+        {2.665, 2, "2.66"},
+        {0.00006, 4, "0.0001"},
+        {0.00005, 4, "0.0000"},
+        {999.995, 2, "1000.00"},
+        {-3.25, 1, "-3.2"},
+        {123456789, 2, "123456789.00"},
+        {0.5, 0, "0"},
+        {1.5, 0, "2"},
+        {4e20, 2, "4e+20"},
+    };
+    for (const Fixed& f : fixed) {
+        EXPECT_EQ(mivok::text::fixedText(f.value, f.decimals), f.text) << f.value;
+    }
+}
