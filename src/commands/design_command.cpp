@@ -121,6 +121,12 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
                      "given in mm")
         ->capture_default_str()
         ->type_name("VF");
+    command
+        ->add_option("--digits", o.digits,
+                     "significant digits of the table's Zo, bo, Zs and bs (3 to 17), its "
+                     "other figures keeping pace; --json and --csv carry every digit")
+        ->capture_default_str()
+        ->type_name("N");
     addCommon(*command, o.common,
               "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
     command->footer(frequencyModelText);
@@ -283,6 +289,20 @@ bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0
     return true;
 }
 
+// --digits: a whole number from minTableDigits to maxTableDigits.
+std::optional<int> tableDigits(const std::string& text, std::string& error) {
+    int n = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, n);
+    if (ec != std::errc{} || at != end || n < minTableDigits || n > maxTableDigits) {
+        error = "--digits: " + inQuotes(text) + " is not a number of digits: expected a whole " +
+                "number from " + std::to_string(minTableDigits) + " to " +
+                std::to_string(maxTableDigits);
+        return std::nullopt;
+    }
+    return n;
+}
+
 }  // namespace
 
 Result runDesignCommand(const DesignOptions& o) {
@@ -292,6 +312,11 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     DesignReport report;
+    const auto digits = tableDigits(o.digits, error);
+    if (!digits) {
+        return failed(error);
+    }
+    report.digits = *digits;
     DesignCase& c = report.designCase;
     c.frequencyHz = start->frequency;
     if (!readTerminations(o, start->frequency, c, report, error) || !readSettings(o, c, error)) {

@@ -9,8 +9,10 @@ namespace mivok::commands {
 using text::appendDoubleText;
 using text::appendJsonNumber;
 using text::doubleText;
+using text::fixedText;
 using text::floatAsDecimal;
 using text::floatText;
+using text::roundedText;
 using text::shortDoubleText;
 using text::toFloat;
 

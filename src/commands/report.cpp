@@ -140,30 +140,67 @@ std::string loadLine(const DesignReport& report) {
     return line;
 }
 
-// A design's value in the table: to single precision (the JSON and the CSV give it in full),
-// or in full where single precision cannot hold it.
-std::string shortText(double value) {
-    const float shown = toFloat(value);
-    return std::isfinite(shown) || !std::isfinite(value) ? floatText(shown)
-                                                         : shortDoubleText(value);
+// The figures of the table, each the JSON's value rounded: `digits` significant digits for the
+// impedances and angles of the design, and places that keep pace with them for the rest.
+struct TableDigits {
+    int significant = defaultTableDigits;
+    int mmPlaces() const { return std::max(significant - 4, 0); }
+    int zinPlaces() const { return std::max(significant - 2, 0); }
+    int gammaDigits() const { return std::max(significant - 4, 1); }
+    int lossPlaces() const { return std::max(significant - 5, 1); }
+    int bandPlaces() const { return std::max(significant - 5, 1); }
+};
+
+std::string zinText(const Complex& z, int places) {
+    const std::string x = fixedText(z.imag(), places);
+    return fixedText(z.real(), places) + (x.starts_with("-") ? "-j" + x.substr(1) : "+j" + x);
 }
 
-std::string stubText(const Design& d) {
-    if (!d.stub) {
+// The return loss of the design against the desired input, in dB: ">60" above 60 dB.
+std::string returnLossText(double gamma, int places) {
+    const double loss = -20 * std::log10(gamma);
+    return gamma == 0 || loss > 60 ? ">60" : fixedText(loss, places);
+}
+
+std::string bandPercentText(const std::optional<band::Band>& b, int places) {
+    if (!b) {
         return "-";
     }
-    return std::string(stubKindName(d.stub->open)) + " at " + (d.stub->atInput ? "input" : "load");
+    return std::string(b->lowClipped || b->highClipped ? ">" : "") +
+           fixedText(b->fraction * 100, places);
+}
+
+// The circuit the band figures take the typed load for, a typed impedance being one frequency's.
+std::string loadModelText(const DesignReport& report) {
+    if (!report.typedLoad) {
+        return "";
+    }
+    switch (report.typedLoad->format) {
+    case 7: return "parallel Rp-Cp model of the load";
+    case 8: return "series Rs-Ls model of the load";
+    default: break;
+    }
+    const double x = report.outcome.load.imag();
+    return x > 0   ? "series R-L model of the load"
+           : x < 0 ? "series R-C model of the load"
+                   : "resistor model of the load";
 }
 
 std::string designTextTable(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     const DesignOutcome& o = report.outcome;
+    const TableDigits digits{report.digits};
     std::string out;
     out += "load       " + loadLine(report) + "\n";
     out += "input      " + ohms(o.inputImmittance.R, o.inputImmittance.X) + " (desired)\n";
     out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n";
     if (report.band) {
-        out += bandLine(*report.band);
+        std::string line = bandLine(*report.band);
+        const std::string model = loadModelText(report);
+        if (!model.empty()) {
+            line.insert(line.size() - 1, " (" + model + ")");
+        }
+        out += line;
     }
     out += "\n";
     // With a sweep the widest band of VSWR <= 2 comes first: the design to build is the first row.
@@ -181,9 +218,9 @@ std::string designTextTable(const DesignReport& report) {
                          [&](std::size_t a, std::size_t b) { return rankOf(a) < rankOf(b); });
     }
     if (!o.designs.empty()) {
+        const int n = digits.significant;
         std::vector<std::vector<std::string>> rows;
-        std::vector<std::string> head{"circuit", "Zo/Ohm", "bo/deg",  "stub",
-                                      "Zs/Ohm",  "bs/deg", "Zin/Ohm", "|Gamma|"};
+        std::vector<std::string> head{"circuit", "stub", "Zo/Ohm", "bo/deg", "Zs/Ohm", "bs/deg"};
         if (ranked) {
             head.insert(head.begin(), "rank");
         }
@@ -191,6 +228,7 @@ std::string designTextTable(const DesignReport& report) {
             head.push_back("line/mm");
             head.push_back("stub/mm");
         }
+        head.insert(head.end(), {"Zin/Ohm", "RL/dB", "|Gamma|"});
         if (report.band) {
             head.push_back("VSWR<=2/%");
             head.push_back("VSWR<=1.5/%");
@@ -200,28 +238,39 @@ std::string designTextTable(const DesignReport& report) {
             const Design& d = o.designs[k];
             const BandDesign* b = bandOf(report, k);
             std::vector<std::string> row{std::to_string(d.circuit),
-                                         shortText(d.zo),
-                                         shortText(d.bo),
-                                         stubText(d),
-                                         d.stub ? shortText(d.stub->zs) : "-",
-                                         d.stub ? shortText(d.stub->bs) : "-",
-                                         complexText(d.zin.real(), d.zin.imag()),
-                                         d.mismatch ? doubleText(*d.mismatch) : "-"};
+                                         d.stub ? std::string(stubKindName(d.stub->open)) : "-",
+                                         roundedText(d.zo, n),
+                                         roundedText(d.bo, n),
+                                         d.stub ? roundedText(d.stub->zs, n) : "-",
+                                         d.stub ? roundedText(d.stub->bs, n) : "-"};
             if (ranked) {
                 row.insert(row.begin(),
                            b->rank ? std::to_string(*b->rank) + (*b->rank == 1 ? " *" : "") : "-");
             }
             if (c.frequencyHz) {
-                row.push_back(d.lineMm ? doubleText(*d.lineMm) : "-");
-                row.push_back(d.stubMm ? doubleText(*d.stubMm) : "-");
+                row.push_back(d.lineMm ? fixedText(*d.lineMm, digits.mmPlaces()) : "-");
+                row.push_back(d.stubMm ? fixedText(*d.stubMm, digits.mmPlaces()) : "-");
             }
+            row.push_back(zinText(d.zin, digits.zinPlaces()));
+            row.push_back(d.mismatch ? returnLossText(*d.mismatch, digits.lossPlaces()) : "-");
+            row.push_back(d.mismatch ? roundedText(*d.mismatch, digits.gammaDigits()) : "-");
             if (b) {
-                row.push_back(bandText(b->bandwidth.vswr2));
-                row.push_back(bandText(b->bandwidth.vswr1_5));
+                row.push_back(bandPercentText(b->bandwidth.vswr2, digits.bandPlaces()));
+                row.push_back(bandPercentText(b->bandwidth.vswr1_5, digits.bandPlaces()));
             }
             rows.push_back(row);
         }
-        out += table(rows);
+        // The rank, the circuit and its stub begin every part of a table folded to the width.
+        // The design's values, its match, its bands: each group stays together where it fits.
+        std::vector<std::size_t> groups{c.frequencyHz ? 6u : 4u, 3};
+        if (report.band) {
+            groups.push_back(2);
+        }
+        out += foldedTable(rows, ranked ? 3 : 2, groups, tableWidth);
+        if (std::any_of(o.designs.begin(), o.designs.end(),
+                        [](const Design& d) { return d.stub.has_value(); })) {
+            out += "the stub of circuits 21 and 22 is at the load, of 31 and 32 at the input\n";
+        }
         if (ranked && std::any_of(report.band->designs.begin(), report.band->designs.end(),
                                   [](const BandDesign& b) { return b.rank == 1; })) {
             out += "* the widest band of VSWR <= 2\n";

@@ -17,6 +17,13 @@ namespace mivok::commands {
 
 inline constexpr int schemaVersion = 1;
 
+// The significant digits of the table's impedances and angles (--digits), and the columns it
+// is folded to.
+inline constexpr int defaultTableDigits = 6;
+inline constexpr int minTableDigits = 3;
+inline constexpr int maxTableDigits = 17;
+inline constexpr std::size_t tableWidth = 80;
+
 enum class OutputForm { text, json, csv };
 
 // A load taken from a Touchstone file: the file's data and the point used or interpolated.
@@ -35,6 +42,7 @@ struct DesignReport {
     std::vector<std::string> warnings;
     // With a design frequency: every design over the band, in the order of outcome.designs.
     std::optional<BandReport> band;
+    int digits = defaultTableDigits;  // of the table
 };
 
 struct AnalysisReport {

@@ -93,6 +93,64 @@ std::string table(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
+std::string foldedTable(const std::vector<std::vector<std::string>>& rows, std::size_t keys,
+                        const std::vector<std::size_t>& groups, std::size_t width) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    keys = std::min(keys, widths.size());
+    const auto span = [&](std::size_t from, std::size_t to) {
+        std::size_t used = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            used += widths[i] + 2;
+        }
+        return used;
+    };
+    // The columns of each part: whole groups while they fit beside the keys, a group too wide
+    // for a part of its own split column by column.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t from = keys;
+    for (const std::size_t count : groups) {
+        const std::size_t to = std::min(from + count, widths.size());
+        if (!parts.empty() && span(0, keys) + span(parts.back().first, to) <= width + 2) {
+            parts.back().second = to;
+        } else if (span(0, keys) + span(from, to) <= width + 2) {
+            parts.emplace_back(from, to);
+        } else {
+            for (std::size_t i = from; i < to; ++i) {
+                if (parts.empty() || parts.back().second != i ||
+                    span(0, keys) + span(parts.back().first, i + 1) > width + 2) {
+                    parts.emplace_back(i, i + 1);
+                } else {
+                    parts.back().second = i + 1;
+                }
+            }
+        }
+        from = to;
+    }
+    if (parts.empty()) {
+        return table(rows);
+    }
+    std::string out;
+    for (const auto& [first, last] : parts) {
+        std::vector<std::vector<std::string>> part;
+        for (const auto& row : rows) {
+            std::vector<std::string> cells(row.begin(),
+                                           row.begin() + static_cast<std::ptrdiff_t>(keys));
+            for (std::size_t i = first; i < last && i < row.size(); ++i) {
+                cells.push_back(row[i]);
+            }
+            part.push_back(std::move(cells));
+        }
+        out += (first == parts.front().first ? "" : "\n") + table(part);
+    }
+    return out;
+}
+
 std::string optionalText(const std::optional<double>& value) {
     return value ? doubleText(*value) : "";
 }

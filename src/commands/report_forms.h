@@ -40,6 +40,11 @@ std::string csvField(std::string text);
 std::string csvRow(const std::vector<std::string>& fields);
 // Columns padded to their widest cell, two blanks apart.
 std::string table(const std::vector<std::vector<std::string>>& rows);
+// The table in parts of at most `width` columns, one below the other, each beginning with the
+// first `keys` columns; the columns after them come in `groups` (their counts) that a part keeps
+// together where they fit.
+std::string foldedTable(const std::vector<std::vector<std::string>>& rows, std::size_t keys,
+                        const std::vector<std::size_t>& groups, std::size_t width);
 std::string optionalText(const std::optional<double>& value);
 
 // --- over the band ---

@@ -19,6 +19,7 @@ struct DesignOptions {
     std::string zoLimits = "15,150";
     std::string circuits = "10,21,22,31,32";
     std::string vf = "1";
+    std::string digits = "6";
 };
 
 struct AnalyzeOptions {

@@ -25,6 +25,9 @@ std::string exampleOf(const CLI::Option& option) {
     if (name == "plot") {
         return "chart.svg";
     }
+    if (name == "digits") {
+        return "8";
+    }
     if (name == "threads") {
         return "4";
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -83,7 +84,7 @@ TEST(BandCommand, QuarterWaveTextbookFiguresThroughTheCommand) {
         {"design", "--load", "10", "--input", "50", "--freq", "3GHz", "--circuits", "10"});
     ASSERT_EQ(table.exitStatus, 0) << table.err;
     EXPECT_NE(table.out.find("VSWR<=2/%  VSWR<=1.5/%"), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find("51.742     29.316"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("51.7       29.3\n"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("band       1.5 GHz to 4.5 GHz, 201 points"), std::string::npos);
 }
 
@@ -175,33 +176,137 @@ TEST(BandCommand, BandsMissingClippedOrOutsideTheSweep) {
     }
 }
 
-TEST(BandCommand, TableListsTheWidestBandFirstAndCsvCarriesTheSweep) {
-    const ProgramRun table =
-        runProgram({"design", "--load", "60-j80", "--freq", "2GHz", "--sweep", "1GHz:3GHz:101"});
-    ASSERT_EQ(table.exitStatus, 0) << table.err;
-    std::istringstream lines(table.out);
+// The rows of a table printed in parts (each a header and its rows, a blank line between), as
+// one row per design: column name to cell.
+std::vector<std::map<std::string, std::string>> tableRows(const std::string& out) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::istringstream lines(out);
     std::string line;
-    std::vector<double> bands;
-    std::vector<std::string> firsts;
+    std::vector<std::string> head;
+    std::size_t row = 0;
     while (std::getline(lines, line)) {
-        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) {
+        if (line.empty()) {
+            head.clear();
+            continue;
+        }
+        if (line.starts_with("rank") || line.starts_with("circuit  ")) {
+            std::istringstream names(line);
+            head.clear();
+            for (std::string name; names >> name;) {
+                head.push_back(name);
+            }
+            row = 0;
+            continue;
+        }
+        if (head.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) {
             continue;
         }
         std::istringstream cells(line);
-        std::string first, cell, last2, last1;
-        cells >> first;
-        firsts.push_back(first);
-        while (cells >> cell) {
-            last2 = last1;
-            last1 = cell;
+        std::vector<std::string> cell;
+        for (std::string c; cells >> c;) {
+            cell.push_back(c);
         }
-        bands.push_back(std::stod(last2[0] == '>' ? last2.substr(1) : last2));
+        if (head.front() == "rank" && cell.size() == head.size() + 1) {  // "1 *"
+            cell[0] += " " + cell[1];
+            cell.erase(cell.begin() + 1);
+        }
+        if (rows.size() <= row) {
+            rows.resize(row + 1);
+        }
+        for (std::size_t i = 0; i < head.size() && i < cell.size(); ++i) {
+            rows[row][head[i]] = cell[i];
+        }
+        ++row;
     }
-    ASSERT_EQ(bands.size(), 9u) << table.out;
-    EXPECT_TRUE(std::is_sorted(bands.rbegin(), bands.rend())) << table.out;
-    EXPECT_NE(table.out.find("\n1 *   "), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find("* the widest band of VSWR <= 2\n"), std::string::npos);
+    return rows;
+}
 
+// A figure of the table is the JSON's value rounded to the place of its last digit.
+void expectRounded(const std::string& shown, double value, int digits, bool significant,
+                   const std::string& what) {
+    const double place =
+        significant ? std::pow(10.0, std::floor(std::log10(std::fabs(value))) - (digits - 1))
+                    : std::pow(10.0, -digits);
+    EXPECT_LE(std::fabs(std::stod(shown) - value), place / 2 * (1 + 1e-9)) << what << " " << shown;
+    if (!significant) {
+        EXPECT_EQ(shown.size() - shown.find('.') - 1, static_cast<std::size_t>(digits)) << shown;
+    }
+}
+
+TEST(BandCommand, TableForPeopleRoundsTheJsonAndFitsEightyColumns) {
+    const std::vector<std::string> args{"design", "--load",  "60-j80",         "--freq",
+                                        "2.4GHz", "--sweep", "2GHz:2.8GHz:101"};
+    const ProgramRun table = runProgram(args);
+    ASSERT_EQ(table.exitStatus, 0) << table.err;
+    std::istringstream lines(table.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+            return c >= ' ' && c <= '~';
+        })) << line;
+    }
+    EXPECT_NE(table.out.find("101 points (series R-C model of the load)\n"), std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("* the widest band of VSWR <= 2\n"), std::string::npos);
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const json out = jsonOf(jsonArgs);
+    const auto rows = tableRows(table.out);
+    ASSERT_EQ(rows.size(), 9u) << table.out;
+    std::vector<double> bands;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto& row = rows[k];
+        ASSERT_EQ(row.size(), 14u) << table.out;
+        const std::string stub = row.at("stub");
+        const auto d =
+            std::find_if(out["designs"].begin(), out["designs"].end(), [&](const json& j) {
+                return std::to_string(j["circuit"].get<int>()) == row.at("circuit") &&
+                       (j["stub"].is_null() ? "-" : j["stub"]["kind"].get<std::string>()) == stub;
+            });
+        ASSERT_NE(d, out["designs"].end()) << row.at("circuit") << " " << stub;
+        const json& j = *d;
+        EXPECT_EQ(row.at("rank").substr(0, row.at("rank").find(' ')),
+                  std::to_string(j["rank"].get<int>()));
+        const std::string what = row.at("circuit") + " " + stub;
+        expectRounded(row.at("Zo/Ohm"), j["zo"], 6, true, what);
+        expectRounded(row.at("bo/deg"), j["bo"], 6, true, what);
+        expectRounded(row.at("line/mm"), j["length_mm"]["line"], 2, false, what);
+        if (!j["stub"].is_null()) {
+            expectRounded(row.at("Zs/Ohm"), j["stub"]["zs"], 6, true, what);
+            expectRounded(row.at("bs/deg"), j["stub"]["bs"], 6, true, what);
+            expectRounded(row.at("stub/mm"), j["length_mm"]["stub"], 2, false, what);
+        }
+        // Zin as R+jX to four places, never a -0.
+        const std::string zin = row.at("Zin/Ohm");
+        const std::size_t j0 = zin.find('j');
+        ASSERT_NE(j0, std::string::npos) << zin;
+        expectRounded(zin.substr(0, j0 - 1), j["zin"]["r"], 4, false, what);
+        const double x = j["zin"]["x"];
+        expectRounded((zin[j0 - 1] == '-' ? "-" : "") + zin.substr(j0 + 1), x, 4, false, what);
+        EXPECT_EQ(zin.find("-0.0000"), std::string::npos) << zin;
+        expectRounded(row.at("|Gamma|"), j["mismatch"], 2, true, what);
+        EXPECT_EQ(row.at("RL/dB"), ">60");
+        const json& b = j["bandwidth"]["vswr_2"];
+        const std::string band = row.at("VSWR<=2/%");
+        EXPECT_EQ(band[0] == '>', b["low_clipped"].get<bool>() || b["high_clipped"].get<bool>());
+        expectRounded(band.substr(band[0] == '>' ? 1 : 0), b["fraction"].get<double>() * 100, 1,
+                      false, what);
+        bands.push_back(b["fraction"]);
+    }
+    EXPECT_TRUE(std::is_sorted(bands.rbegin(), bands.rend())) << table.out;
+
+    // More digits on asking: Zo of circuit 10 (187.08286933869707) to 9 of them.
+    const ProgramRun more =
+        runProgram({"design", "--load", "60-j80", "--circuits", "10", "--digits", "9"});
+    EXPECT_NE(more.out.find("187.082869  "), std::string::npos) << more.out;
+    const ProgramRun bad = runProgram({"design", "--load", "60-j80", "--digits", "2"});
+    EXPECT_EQ(bad.exitStatus, 2);
+    EXPECT_EQ(bad.err, usageLine("design",
+                                 "--digits: \"2\" is not a number of digits: expected a whole "
+                                 "number from 3 to 17"));
+}
+
+TEST(BandCommand, TableListsTheWidestBandFirstAndCsvCarriesTheSweep) {
     const ProgramRun csv = runProgram(
         {"design", "--load", "60-j80", "--freq", "2GHz", "--sweep", "1GHz:3GHz:7", "--csv"});
     ASSERT_EQ(csv.exitStatus, 0) << csv.err;

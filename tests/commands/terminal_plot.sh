@@ -9,7 +9,7 @@ start_shell 100 60
 run_program design --load 100 --freq 1GHz --circuits 10 --plot -
 wait_for '^status=[0-9]+$' 100 || fail "the program did not end"
 wait_for '^status=0$' 1 || fail "the program failed"
-screen_text | grep -q '^10  *70.71068  *90 ' || fail "no table row above the picture"
+screen_text | grep -q '^10  *-  *70.7107  *90 ' || fail "no table row above the picture"
 screen_text | grep -qx 'c10' || fail "no title line for the picture"
 # Rows of braille symbols (U+2800..U+28FF, UTF-8 E2 A0..A3 xx) below the title.
 braille=$(screen_text | LC_ALL=C grep -c $'\xe2[\xa0-\xa3]')
