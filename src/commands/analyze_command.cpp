@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <map>
 #include <set>
 
 #include "commands/analyze.h"
@@ -41,8 +42,8 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o) {
     command->alias("analyse");
     command
         ->add_option("--circuit", o.circuit,
-                     "10 line only; 20 / 25 open / shorted stub at the load; 30 / 35 "
-                     "open / shorted stub at the input")
+                     "by number or name: 10 line; 20 open-at-load, 25 shorted-at-load (a "
+                     "stub at the load); 30 open-at-input, 35 shorted-at-input")
         ->type_name("N")
         ->required();
     command->add_option("--line", o.line, "the line: Zo in Ohm, bo in degrees")
@@ -114,14 +115,21 @@ bool readStub(const AnalyzeOptions& o, AnalysisCase& c, std::string& error) {
 
 // The transformer: its circuit, line and stub.
 bool readTransformer(const AnalyzeOptions& o, AnalysisCase& c, std::string& error) {
+    static const std::map<std::string, int> names = {
+        {"line", 10},          {"open-at-load", 20},     {"shorted-at-load", 25},
+        {"open-at-input", 30}, {"shorted-at-input", 35},
+    };
     int circuit = 0;
     const auto [ptr, ec] =
         std::from_chars(o.circuit.data(), o.circuit.data() + o.circuit.size(), circuit);
     const std::set<int> catalogue{10, 20, 25, 30, 35};
-    if (ec != std::errc{} || ptr != o.circuit.data() + o.circuit.size() ||
-        catalogue.count(circuit) == 0) {
+    if (const auto named = names.find(lower(o.circuit)); named != names.end()) {
+        circuit = named->second;
+    } else if (ec != std::errc{} || ptr != o.circuit.data() + o.circuit.size() ||
+               catalogue.count(circuit) == 0) {
         error = "--circuit: " + inQuotes(o.circuit) +
-                " is not a circuit of the analysis: expected 10, 20, 25, 30 or 35";
+                " is not a circuit of the analysis: expected 10, 20, 25, 30 or 35, or line, "
+                "open-at-load, shorted-at-load, open-at-input, shorted-at-input";
         return false;
     }
     c.circuit = circuit;

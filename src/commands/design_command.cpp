@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "commands/design.h"
 #include "commands/numbers.h"
@@ -27,17 +28,33 @@ std::optional<std::vector<int>> circuitList(const std::string& text, std::string
                 item += text[i];
             }
         }
-        int circuit = 0;
-        const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), circuit);
-        const bool known = std::find(std::begin(synthesisCircuits), std::end(synthesisCircuits),
-                                     circuit) != std::end(synthesisCircuits);
-        if (ec != std::errc{} || ptr != item.data() + item.size() || !known) {
-            error = "--circuits: " + inQuotes(item) +
-                    " is not a synthesis circuit: expected some of 10,21,22,31,32";
-            return std::nullopt;
+        // By name: the stub at the input has its two solutions, circuits 31 and 32.
+        static const std::map<std::string, std::vector<int>> names = {
+            {"line", {10}},
+            {"stub-at-load", {21}},
+            {"shortest-line", {22}},
+            {"stub-at-input", {31, 32}},
+        };
+        std::vector<int> circuits;
+        if (const auto named = names.find(lower(item)); named != names.end()) {
+            circuits = named->second;
+        } else {
+            int circuit = 0;
+            const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), circuit);
+            const bool known = std::find(std::begin(synthesisCircuits), std::end(synthesisCircuits),
+                                         circuit) != std::end(synthesisCircuits);
+            if (ec != std::errc{} || ptr != item.data() + item.size() || !known) {
+                error = "--circuits: " + inQuotes(item) +
+                        " is not a synthesis circuit: expected some of 10,21,22,31,32 or line, "
+                        "stub-at-load, shortest-line, stub-at-input";
+                return std::nullopt;
+            }
+            circuits = {circuit};
         }
-        if (std::find(out.begin(), out.end(), circuit) == out.end()) {
-            out.push_back(circuit);
+        for (const int circuit : circuits) {
+            if (std::find(out.begin(), out.end(), circuit) == out.end()) {
+                out.push_back(circuit);
+            }
         }
         start = end + 1;
     }
@@ -112,7 +129,10 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
     command->add_option("--zo-limits", o.zoLimits, "Zomin,Zomax of the search of circuit 22 (Ohm)")
         ->capture_default_str()
         ->type_name("MIN,MAX");
-    command->add_option("--circuits", o.circuits, "the circuits to print")
+    command
+        ->add_option("--circuits", o.circuits,
+                     "the circuits to print, by number or name: 10 line, 21 stub-at-load, 22 "
+                     "shortest-line, 31 and 32 stub-at-input")
         ->capture_default_str()
         ->type_name("LIST");
     command

@@ -263,7 +263,8 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
          "" + dataPath("bad_two_port.s2p") +
              ": a 2-port file, expected a 1-port file (.s1p) as a load"},
         {{"design", "--load", "50", "--circuits", "10,11"},
-         "--circuits: \"11\" is not a synthesis circuit: expected some of 10,21,22,31,32"},
+         "--circuits: \"11\" is not a synthesis circuit: expected some of 10,21,22,31,32 or "
+         "line, stub-at-load, shortest-line, stub-at-input"},
         {{"design", "--load", "50", "--vf", "1.5"},
          "--vf: \"1.5\" is above 1: expected a velocity factor above 0 and at most 1, "
          "e.g. 0.66"},
@@ -286,7 +287,7 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
          "--circuit: missing, expected e.g. --circuit 10"},
         {{"analyze", "--circuit", "21", "--line", "50,90", "--mode", "sparams"},
          "--circuit: \"21\" is not a circuit of the analysis: expected 10, 20, 25, 30 or "
-         "35"},
+         "35, or line, open-at-load, shorted-at-load, open-at-input, shorted-at-input"},
         {{"analyze", "--circuit", "20", "--line", "50,90", "--mode", "sparams"},
          "--stub: needed for circuit 20, expected Zs,bs in Ohm and degrees, e.g. --stub "
          "50,45"},
@@ -309,6 +310,31 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
         EXPECT_EQ(run.exitStatus, 2) << c.line;
         EXPECT_EQ(run.out, "") << c.line;
         EXPECT_EQ(run.err, usageLine(c.args.empty() ? "" : c.args.front(), c.line));
+    }
+}
+
+TEST(WholeProcess, CircuitsByNameAreTheirNumbers) {
+    struct Case {
+        std::vector<std::string> byName;
+        std::vector<std::string> byNumber;
+    };
+    const std::vector<Case> cases = {
+        {{"design", "--load", "60-j80", "--circuits", "line,stub-at-input"},
+         {"design", "--load", "60-j80", "--circuits", "10,31,32"}},
+        {{"design", "--load", "60-j80", "--circuits", "Shortest-Line, stub-at-load"},
+         {"design", "--load", "60-j80", "--circuits", "22,21"}},
+        {{"analyze", "--circuit", "shorted-at-input", "--line", "50,40", "--stub", "50,34",
+          "--mode", "sparams"},
+         {"analyze", "--circuit", "35", "--line", "50,40", "--stub", "50,34", "--mode", "sparams"}},
+        {{"analyze", "--circuit", "open-at-load", "--line", "50,40", "--stub", "50,34", "--mode",
+          "sparams"},
+         {"analyze", "--circuit", "20", "--line", "50,40", "--stub", "50,34", "--mode", "sparams"}},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun named = runProgram(c.byName);
+        EXPECT_EQ(named.exitStatus, 0) << named.err;
+        EXPECT_NE(named.out, "");
+        EXPECT_EQ(named.out, runProgram(c.byNumber).out);
     }
 }
 
