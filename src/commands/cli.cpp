@@ -66,7 +66,11 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// A reader that went away (`mivok design ... | head -1`) wants no more: nothing is said then.
 int outputFailed(int errorNumber) {
+    if (errorNumber == EPIPE) {
+        return exitOutputFailed;
+    }
     const std::string line =
         std::string("mivok: cannot write the output: ") + std::strerror(errorNumber) + "\n";
     (void)frontend::writeAll(STDERR_FILENO, line);
@@ -77,12 +81,13 @@ int writeOut(const std::string& text) {
     return frontend::writeAll(STDOUT_FILENO, text) ? 0 : outputFailed(errno);
 }
 
-// The command's output, streamed: a write that fails midway leaves what was written.
+// The command's output, streamed: a write that fails midway leaves what was written. 0, or the
+// error number of the failed write.
 int writeResult(const Result& result) {
     OutputStream out(STDOUT_FILENO);
     const bool written = result.design ? writeDesignOutput(*result.design, result.form, out)
                                        : writeAnalysisOutput(*result.analysis, result.form, out);
-    return written ? 0 : outputFailed(out.errorNumber());
+    return written ? 0 : (out.errorNumber() != 0 ? out.errorNumber() : EIO);
 }
 
 // A usage error of subcommand `command`, in the top level's form with the subcommand named.
@@ -157,6 +162,8 @@ int run(int argc, char** argv) {
         return usageError(argv[1], result.failure->line);
     }
     std::string error;
+    // Every file is in place before the output starts (a set that cannot be written stops the
+    // run before it), so a reader that goes away leaves no file staged.
     if (!writeFiles(result.files, error)) {
         if (result.plotted) {
             plot::releaseFontCaches();
@@ -167,7 +174,8 @@ int run(int argc, char** argv) {
     if (!result.notes.empty()) {
         (void)frontend::writeAll(STDERR_FILENO, result.notes);
     }
-    int status = writeResult(result);
+    const int writeError = writeResult(result);
+    int status = writeError == 0 ? 0 : outputFailed(writeError);
     if (status == 0 && !result.terminalPlot.empty()) {
         status = writeOut(terminalPicture(result.terminalPlot, result.referenceOhm));
     }

@@ -64,18 +64,24 @@ std::optional<std::vector<int>> circuitList(const std::string& text, std::string
 // The load of a design from a Touchstone file at the design frequency.
 std::optional<FileLoad> fileLoad(const std::string& path, const std::string& freqText,
                                  double frequencyHz, std::string& error) {
-    touchstone::ReadResult read = touchstone::readOnePortFile(path);
+    // "-" is standard input, read as a file is (with the same cap) and named so in messages.
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : path;
+    touchstone::ReadResult read = touchstone::readOnePortFile(standardInput ? "/dev/stdin" : path);
     if (!read.data) {
         error = read.error;
+        if (standardInput && error.starts_with("/dev/stdin")) {
+            error.replace(0, std::string_view("/dev/stdin").size(), name);
+        }
         return std::nullopt;
     }
     const touchstone::OnePort& data = *read.data;
     const auto point = touchstone::valueAt(data, frequencyHz);
     if (!point) {
-        error = "--freq " + freqText + " is outside " + path + " " + rangeText(data);
+        error = "--freq " + freqText + " is outside " + name + " " + rangeText(data);
         return std::nullopt;
     }
-    FileLoad load{path, std::move(*read.data), *point, 0};
+    FileLoad load{name, std::move(*read.data), *point, 0};
     load.reflection = std::abs(touchstone::reflectionOf(load.data, point->value));
     return load;
 }
@@ -112,8 +118,8 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
         ->type_name("FORMAT");
     command
         ->add_option("--load-file", o.loadFile,
-                     "the load from a 1-port Touchstone file (1.1 or 2.0), taken at "
-                     "--freq or interpolated between the two points around it")
+                     "the load from a 1-port Touchstone file (1.1 or 2.0; - for standard "
+                     "input), taken at --freq or interpolated between the two points around it")
         ->type_name("FILE");
     command->add_option("--input", o.input, "the desired input impedance, as --load")
         ->capture_default_str()
@@ -323,6 +329,26 @@ std::optional<int> tableDigits(const std::string& text, std::string& error) {
     return n;
 }
 
+// Lossless lines and stubs keep the sign of the resistance: a load and a desired input on
+// different sides of R = 0 have no design in any circuit, for one reason, given to each of them
+// in place of what each circuit's own search would say.
+void giveOneReason(DesignOutcome& outcome) {
+    const auto side = [](double r) { return r > 0 ? 1 : r < 0 ? -1 : 0; };
+    const int load = side(outcome.load.real());
+    const int input = side(outcome.inputImmittance.R);
+    if (load == input || !outcome.designs.empty()) {
+        return;
+    }
+    const auto reasonOf = [](const char* what, int s) {
+        return std::string(what) + (s == 0 ? " is lossless (R = 0)" : " is active (R < 0)");
+    };
+    const std::string reason =
+        load != 1 ? reasonOf("the load", load) : reasonOf("the desired input", input);
+    for (NoSolution& n : outcome.noSolution) {
+        n.reason = reason;
+    }
+}
+
 }  // namespace
 
 Result runDesignCommand(const DesignOptions& o) {
@@ -343,6 +369,9 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     report.outcome = runDesign(c);
+    if (c.unmatchable.empty()) {  // a file's load that cannot be matched has its reason
+        giveOneReason(report.outcome);
+    }
     warnOfMismatches(report);
     Result result;
     if (start->frequency &&

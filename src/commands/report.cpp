@@ -276,8 +276,19 @@ std::string designTextTable(const DesignReport& report) {
             out += "* the widest band of VSWR <= 2\n";
         }
     }
-    for (const NoSolution& n : o.noSolution) {
-        out += "circuit " + std::to_string(n.circuit) + ": no solution: " + n.reason + "\n";
+    // Circuits without a design for one reason are told in one line.
+    for (std::size_t k = 0; k < o.noSolution.size();) {
+        std::size_t end = k + 1;
+        while (end < o.noSolution.size() && o.noSolution[end].reason == o.noSolution[k].reason) {
+            ++end;
+        }
+        std::string names = std::to_string(o.noSolution[k].circuit);
+        for (std::size_t i = k + 1; i < end; ++i) {
+            names += (i + 1 == end ? " and " : ", ") + std::to_string(o.noSolution[i].circuit);
+        }
+        out += (end - k == 1 ? "circuit " : "circuits ") + names +
+               ": no solution: " + o.noSolution[k].reason + "\n";
+        k = end;
     }
     return out;
 }

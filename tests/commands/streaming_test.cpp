@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -112,15 +113,16 @@ TEST(Streaming, OneThreadAndSeveralGiveTheSameBytes) {
     }
 }
 
-// A reader that stops after 100,000 bytes of a long CSV: the program learns it at its next write.
+// A reader that stops after 100,000 bytes of a long CSV: the program learns it at its next write
+// and stops.
 TEST(Streaming, AWriteThatFailsMidwayLeavesWhatWasWrittenAndStatusOne) {
     char folder[] = "/tmp/mivok-streaming-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
     const std::string command = std::string("bash -c '") + MIVOK_EXE +
-                                " design --load 60-80j --freq 2GHz --sweep 1GHz:3GHz:100000 --csv"
-                                " 2>" +
-                                dir + "/err | head -c 100000 >" + dir +
+                                " design --load 60-80j --freq 2GHz --sweep 1GHz:3GHz:5000 --csv"
+                                " --touchstone " +
+                                dir + "/ts 2>" + dir + "/err | head -c 100000 >" + dir +
                                 "/out; echo ${PIPESTATUS[0]} >" + dir + "/status'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto read = [&](const std::string& name) {
@@ -128,7 +130,17 @@ TEST(Streaming, AWriteThatFailsMidwayLeavesWhatWasWrittenAndStatusOne) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(read("status"), "1\n");
-    EXPECT_EQ(read("err"), "mivok: cannot write the output: Broken pipe\n");
+    // A reader gone away is told nothing; the files were in place before the output began, and
+    // no temporary is left beside them.
+    EXPECT_EQ(read("err"), "");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/ts")) {
+        EXPECT_TRUE(entry.path().extension() == ".s1p" || entry.path().extension() == ".s2p")
+            << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 18u);
+    std::filesystem::remove_all(dir + "/ts");
     const std::string out = read("out");
     EXPECT_EQ(out.size(), 100000u);
     EXPECT_EQ(out.rfind("circuit,name,zo_ohm,", 0), 0u);

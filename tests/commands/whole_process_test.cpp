@@ -3,7 +3,9 @@
 // status 2 and nothing on standard output.
 
 #include <gtest/gtest.h>
+
 #include <cmath>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -336,6 +338,57 @@ TEST(WholeProcess, CircuitsByNameAreTheirNumbers) {
         EXPECT_NE(named.out, "");
         EXPECT_EQ(named.out, runProgram(c.byNumber).out);
     }
+}
+
+// A load and a desired input on different sides of R = 0: one reason for every circuit, and
+// status 0, as for any run without a design. On the same side the designs are computed.
+TEST(WholeProcess, ALosslessOrActiveLoadAgainstTheInputHasOneReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"design", "--load", "-j25"}, "the load is lossless (R = 0)"},
+        {{"design", "--load", "-10+5j"}, "the load is active (R < 0)"},
+        {{"design", "--load", "50", "--input", "-j20"}, "the desired input is lossless (R = 0)"},
+        {{"design", "--load", "-j25", "--input", "-5-j5"}, "the load is lossless (R = 0)"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runProgram(c.args);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("\ncircuits 10, 21, 22, 31 and 32: no solution: " + c.reason + "\n"),
+                  std::string::npos)
+            << run.out;
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        const json out = json::parse(runProgram(args).out);
+        ASSERT_EQ(out["no_solution_reasons"].size(), 5u);
+        for (const auto& r : out["no_solution_reasons"]) {
+            EXPECT_EQ(r["reason"], c.reason);
+        }
+    }
+    const ProgramRun active = runProgram({"design", "--load", "-10+5j", "--input", "-50"});
+    EXPECT_EQ(active.exitStatus, 0);
+    EXPECT_NE(active.out.find("-50.0000+j0.0000"), std::string::npos) << active.out;
+}
+
+// --load-file - reads the Touchstone data from standard input, named so in messages.
+TEST(WholeProcess, ALoadFileFromStandardInput) {
+    std::ifstream in(dataPath("s_ma_mhz.s1p"));
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::vector<std::string> args{"design", "--load-file", "-", "--freq", "1.5GHz", "--json"};
+    const ProgramRun piped = runProgram(args, text);
+    ASSERT_EQ(piped.exitStatus, 0) << piped.err;
+    const json fromInput = json::parse(piped.out);
+    EXPECT_EQ(fromInput["load_file"]["name"], "standard input");
+    const json fromFile =
+        jsonOf({"design", "--load-file", dataPath("s_ma_mhz.s1p"), "--freq", "1.5GHz", "--json"});
+    EXPECT_EQ(fromInput["designs"], fromFile["designs"]);
+    const ProgramRun empty = runProgram(args, "");
+    EXPECT_EQ(empty.exitStatus, 2);
+    EXPECT_EQ(
+        empty.err,
+        usageLine("design", "standard input: an empty file, expected a Touchstone 1-port file"));
 }
 
 TEST(WholeProcess, AMisspeltSubcommandGetsTheNearest) {
