@@ -202,6 +202,54 @@ std::optional<std::vector<double>> sectionsAbove(long double r, int n, Taper tap
     return z;
 }
 
+// The small-reflection design: Gn = ln(Z(n+1) / Zn) / 2, symmetric, with
+// sum Gn e^(-2jn theta) = e^(-jN theta) A p(cos theta), p = cos^N (binomial) or T_N(x cos theta)
+// (Chebyshev), A such that the sum at theta = 0 is ln(r) / 2.
+std::optional<std::vector<double>> smallReflection(long double r, int n, Taper taper,
+                                                   long double ripple) {
+    const long double total = std::log(r) / 2;
+    Poly p;  // in cos(theta)
+    if (taper == Taper::binomial) {
+        p = Poly(static_cast<std::size_t>(n) + 1, 0);
+        p.back() = total;
+    } else {
+        if (!(ripple > 0) || !(std::abs(total) / ripple > 1)) {
+            return std::nullopt;
+        }
+        const long double x = std::cosh(std::acosh(std::abs(total) / ripple) / n);
+        const Poly t = chebyshev(n);
+        const long double sign = total < 0 ? -1 : 1;
+        p = Poly(t.size(), 0);
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            p[j] = sign * ripple * t[j] * std::pow(x, static_cast<long double>(j));
+        }
+    }
+    // cos^m = 2^-m sum_j C(m, j) cos((m - 2j) theta), gathered into the cos(k theta) terms.
+    std::vector<long double> c(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t m = 0; m < p.size(); ++m) {
+        long double binomial = 1;
+        for (std::size_t j = 0; j <= m; ++j) {
+            const long double k = std::abs(static_cast<long double>(m) - 2 * static_cast<long double>(j));
+            c[static_cast<std::size_t>(k)] += p[m] * binomial / std::pow(2.0L, m);
+            binomial = binomial * static_cast<long double>(m - j) / static_cast<long double>(j + 1);
+        }
+    }
+    // 2 Gn cos((N - 2n) theta) for n < N / 2, and G(N/2) alone for the constant term.
+    std::vector<long double> g(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int order = std::abs(n - 2 * k);
+        g[static_cast<std::size_t>(k)] =
+            order == 0 ? c[0] : c[static_cast<std::size_t>(order)] / 2;
+    }
+    std::vector<double> z;
+    long double lnZ = 0;
+    for (int k = 0; k < n; ++k) {
+        lnZ += 2 * g[static_cast<std::size_t>(k)];
+        z.push_back(static_cast<double>(std::exp(lnZ)));
+    }
+    return z;
+}
+
 long double toRange180(long double deg) {
     deg = std::fmod(deg, 180.0L);
     return deg < 0 ? deg + 180 : deg;
@@ -295,7 +343,8 @@ std::optional<Cascade> eighthQuarterLine(Complex zLoad, Complex zd, double f0Hz)
 }
 
 std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n,
-                                                       Taper taper, double ripple) {
+                                                       Taper taper, double ripple,
+                                                       Synthesis synthesis) {
     if (n < 1 || n > 8 || !(zIn > 0) || !(zLoad > 0) || !std::isfinite(zIn) ||
         !std::isfinite(zLoad)) {
         return std::nullopt;
@@ -305,6 +354,17 @@ std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad,
         return std::vector<double>(static_cast<std::size_t>(n), zIn);
     }
     // Below 1 the dual design: the impedances inverted about zIn (the same |G|).
+    if (synthesis == Synthesis::smallReflection) {
+        const auto normalised = smallReflection(r, n, taper, ripple);
+        if (!normalised) {
+            return std::nullopt;
+        }
+        std::vector<double> z;
+        for (const double s : *normalised) {
+            z.push_back(zIn * s);
+        }
+        return z;
+    }
     const auto sections = sectionsAbove(r > 1 ? r : 1 / r, n, taper, ripple);
     if (!sections) {
         return std::nullopt;
@@ -318,7 +378,7 @@ std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad,
 }
 
 std::optional<Cascade> multiSection(Complex zLoad, Complex zd, double f0Hz, int n, Taper taper,
-                                    double ripple) {
+                                    double ripple, Synthesis synthesis) {
     const double z0 = zd.real();
     if (!(z0 > 0) || !(zLoad.real() > 0) || !std::isfinite(std::abs(zLoad))) {
         return std::nullopt;
@@ -336,7 +396,7 @@ std::optional<Cascade> multiSection(Complex zLoad, Complex zd, double f0Hz, int 
         first = Element{ElementKind::line, z0, max ? toMax : toMin};
         real = max ? z0 * (1 + m) / (1 - m) : z0 * (1 - m) / (1 + m);
     }
-    const auto sections = quarterWaveSections(z0, real, n, taper, ripple);
+    const auto sections = quarterWaveSections(z0, real, n, taper, ripple, synthesis);
     if (!sections) {
         return std::nullopt;
     }

@@ -41,19 +41,26 @@ std::optional<Cascade> eighthQuarterLine(Complex zLoad, Complex zd, double f0Hz)
 
 enum class Taper { binomial, chebyshev };
 
+// How the sections are found. Exact: the response (maximally flat, or with equal ripples of
+// |G| = ripple over the passband) is realised as a cascade of commensurate lines by Richards'
+// unit-element extraction. Small reflection: the textbook design in which the partial
+// reflections ln(Z(n+1) / Z(n)) / 2 follow the binomial coefficients or the Chebyshev
+// polynomial, exact only in the limit of small reflections.
+enum class Synthesis { exact, smallReflection };
+
 // The characteristic impedances, from the input to the load, of N quarter-wave sections that
-// match a real load to a real input, by exact synthesis: the response (maximally flat, or with
-// equal ripples of |G| = ripple over the passband) is realised as a cascade of commensurate lines
-// by Richards' unit-element extraction. None where N is outside 1 to 8, an impedance is not
+// match a real load to a real input. None where N is outside 1 to 8, an impedance is not
 // positive, or the ripple is not below the end reflection (a Chebyshev design needs
-// 0 < ripple < |ZL - Zin| / (ZL + Zin)).
+// 0 < ripple < |ZL - Zin| / (ZL + Zin), or for the small-reflection design
+// |ln(ZL / Zin)| / 2).
 std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n,
-                                                       Taper taper, double ripple = 0);
+                                                       Taper taper, double ripple = 0,
+                                                       Synthesis synthesis = Synthesis::exact);
 
 // The multi-section transformer for a load at f0: for a complex load, first a line of Zo = Re Zd
 // (the shorter of the two lengths that make it real), then the N sections. None as above.
 std::optional<Cascade> multiSection(Complex zLoad, Complex zd, double f0Hz, int n, Taper taper,
-                                    double ripple = 0);
+                                    double ripple = 0, Synthesis synthesis = Synthesis::exact);
 
 // The length (degrees in [0, 180)) of an open or shorted stub of impedance zs whose input
 // susceptance at f0 is b (S).
