@@ -16,7 +16,18 @@ Goal defaultGoal(double f0Hz, const Load& load) {
     return goal;
 }
 
+std::vector<double> walkGrid(const Goal& goal) {
+    band::Sweep fine = goal.sweep;
+    fine.points = (goal.sweep.points - 1) * std::max<std::size_t>(goal.walkPerStep, 1) + 1;
+    return band::frequencies(fine);
+}
+
 Score score(const Cascade& cascade, const Load& load, const Goal& goal) {
+    return score(cascade, load, goal, walkGrid(goal));
+}
+
+Score score(const Cascade& cascade, const Load& load, const Goal& goal,
+            const std::vector<double>& walk) {
     Score s;
     const double limit = band::mismatchOfVswr(goal.vswr);
     if (goal.bandHz) {
@@ -30,7 +41,7 @@ Score score(const Cascade& cascade, const Load& load, const Goal& goal) {
             s.value = -2;
         }
     }
-    s.band = band::cascadeBand(cascade, load, goal.zd, limit, band::frequencies(goal.sweep));
+    s.band = band::cascadeBand(cascade, load, goal.zd, limit, walk);
     if (!goal.bandHz) {
         if (s.band) {
             s.value = s.band->fraction;
@@ -45,7 +56,8 @@ Score score(const Cascade& cascade, const Load& load, const Goal& goal) {
 Score cornerScore(const Cascade& cascade, const Load& load, const Goal& goal,
                   const Tolerance& tolerance) {
     const std::size_t values = std::min<std::size_t>(2 * cascade.elements.size(), 16);
-    Score worst = score(cascade, load, goal);
+    const std::vector<double> walk = walkGrid(goal);
+    Score worst = score(cascade, load, goal, walk);
     for (std::size_t corner = 0; corner < (std::size_t{1} << values); ++corner) {
         Cascade c = cascade;
         for (std::size_t v = 0; v < values; ++v) {
@@ -57,7 +69,7 @@ Score cornerScore(const Cascade& cascade, const Load& load, const Goal& goal,
                 e.deg = std::max(0.0, e.deg + sign * tolerance.deg);
             }
         }
-        Score s = score(c, load, goal);
+        Score s = score(c, load, goal, walk);
         if (s.value < worst.value) {
             worst = s;
         }

@@ -20,7 +20,13 @@ struct Goal {
     band::Sweep sweep;
     std::optional<std::pair<double, double>> bandHz;
     std::size_t bandPoints = 101;  // the points of `bandHz` at which |G| is taken
+    // The band's walk from f0 checks this many points per sweep step, so that a narrow rise of
+    // |G| above the threshold between two sweep points does not pass unseen.
+    std::size_t walkPerStep = 4;
 };
+
+// The points of that walk.
+std::vector<double> walkGrid(const Goal& goal);
 
 // A goal whose sweep is the default one around f0 (0.5 f0 to 1.5 f0, 201 points), narrowed to
 // the range of a tabulated load.
@@ -35,6 +41,9 @@ struct Score {
 };
 
 Score score(const Cascade& cascade, const Load& load, const Goal& goal);
+// The same with the walk's points worked out once (`walkGrid(goal)`).
+Score score(const Cascade& cascade, const Load& load, const Goal& goal,
+            const std::vector<double>& walk);
 
 // Relative tolerance of the impedances and absolute tolerance of the lengths (degrees).
 struct Tolerance {

@@ -53,7 +53,15 @@ std::vector<Pattern> patternsOf(Topology topology) {
 class Problem {
 public:
     Problem(Pattern pattern, const Load& load, const Options& options, double f0Hz)
-        : pattern_(std::move(pattern)), load_(load), options_(options), f0_(f0Hz) {
+        : pattern_(std::move(pattern)),
+          load_(load),
+          options_(options),
+          f0_(f0Hz),
+          coarse_(options.goal),
+          fine_(walkGrid(options.goal)) {
+        // The search walks the sweep's own points; the printed designs are scored on the fine walk.
+        coarse_.walkPerStep = 1;
+        coarseWalk_ = walkGrid(coarse_);
         for (std::size_t k = 0; k < pattern_.size(); ++k) {
             bounds_.push_back({options.limits.zoMin, options.limits.zoMax});
             bounds_.push_back({0, std::max(0.0, options.limits.maxDeg - options.resolution.deg)});
@@ -90,7 +98,8 @@ public:
         return u;
     }
 
-    double value(const Cascade& c) const { return score(c, load_, options_.goal).value; }
+    double searchValue(const Cascade& c) const { return score(c, load_, coarse_, coarseWalk_).value; }
+    double value(const Cascade& c) const { return score(c, load_, options_.goal, fine_).value; }
 
     std::size_t evaluations = 0;
 
@@ -99,6 +108,9 @@ private:
     const Load& load_;
     const Options& options_;
     double f0_;
+    Goal coarse_;
+    std::vector<double> fine_;
+    std::vector<double> coarseWalk_;
     std::vector<Bounds> bounds_;
 };
 
@@ -170,17 +182,13 @@ Candidate polished(const Problem& problem, std::vector<double> x, const Options&
         ++evaluations;
         return problem.value(rounded(problem.cascadeOf(v), options.resolution, limits));
     };
-    auto snap = [&](std::vector<double>& v) {
-        const Cascade r = rounded(problem.cascadeOf(v), options.resolution, limits);
-        // Lines rounded to 0 are left out of the cascade; keep their slot at 0.
-        for (std::size_t k = 0; k < v.size(); ++k) {
-            const double step = k % 2 == 0 ? options.resolution.ohm : options.resolution.deg;
-            v[k] = std::clamp(std::round(v[k] / step) * step, problem.bounds(k).low,
-                              problem.bounds(k).high);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        const double step = k % 2 == 0 ? options.resolution.ohm : options.resolution.deg;
+        if (step > 0) {
+            x[k] = std::round(x[k] / step) * step;
         }
-        (void)r;
-    };
-    snap(x);
+        x[k] = std::clamp(x[k], problem.bounds(k).low, problem.bounds(k).high);
+    }
     double best = scoreOf(x);
     for (const double multiple : {8.0, 2.0, 1.0}) {
         for (int pass = 0; pass < 40; ++pass) {
@@ -264,7 +272,7 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
             x0.push_back(x);
         }
         for (std::vector<double>& x : x0) {
-            const double v = problem.value(problem.cascadeOf(x));
+            const double v = problem.searchValue(problem.cascadeOf(x));
             ++evaluations;
             all.push_back({p, std::move(x), v});
         }
@@ -296,7 +304,7 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
     for (const Start* start : chosen) {
         const Problem& problem = problems[start->pattern];
         const auto objective = [&](const std::vector<double>& u) {
-            return -problem.value(problem.cascadeOf(problem.fromFree(u)));
+            return -problem.searchValue(problem.cascadeOf(problem.fromFree(u)));
         };
         // Restarted from its own result with a fresh simplex, the search leaves the collapsed
         // simplices that stall it on ridges.
@@ -316,7 +324,7 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
         found.push_back({problem.fromFree(m.x), -m.value});
         owner.push_back(start->pattern);
     }
-    // The best raw optima, polished on the printed grid.
+    // The three best raw optima, polished on the printed grid and scored on the fine walk.
     std::vector<std::size_t> order(found.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         order[k] = k;
@@ -325,7 +333,7 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
                      [&](std::size_t a, std::size_t b) { return found[a].value > found[b].value; });
     std::optional<Candidate> best;
     std::size_t bestOwner = 0;
-    for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 2); ++k) {
+    for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 3); ++k) {
         const std::size_t i = order[k];
         Candidate c = polished(problems[owner[i]], found[i].x, options, options.limits,
                                evaluations);
