@@ -47,7 +47,11 @@ void allTopologies(benchmark::State& state, const Load& load, double f0Hz, bool 
 void BM_ResonantTouchstoneLoad(benchmark::State& state) {
     allTopologies(state, resonantLoad(), 1e9, state.range(0) != 0);
 }
-BENCHMARK(BM_ResonantTouchstoneLoad)->Arg(0)->Arg(1)->ArgName("tolerance")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResonantTouchstoneLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tolerance")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TypedComplexLoad(benchmark::State& state) {
     allTopologies(state, Load::seriesCircuit({60, -80}, 2e9), 2e9, state.range(0) != 0);

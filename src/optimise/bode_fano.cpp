@@ -63,8 +63,8 @@ Candidate fitted(FitKind kind, double w0, Complex value, Complex slopeTimesW) {
     if (out.fit.l && out.fit.c) {
         const double wr = 1 / std::sqrt(*out.fit.l * *out.fit.c);
         out.fit.resonanceHz = wr / twoPi;
-        out.fit.q = kind == FitKind::series ? wr * *out.fit.l / out.fit.r
-                                            : wr * *out.fit.c * out.fit.r;
+        out.fit.q =
+            kind == FitKind::series ? wr * *out.fit.l / out.fit.r : wr * *out.fit.c * out.fit.r;
     } else {
         // The reactive part at f0 over the resistive one.
         out.fit.q = (a + b) / re;

@@ -18,11 +18,11 @@ enum class FitKind { series, parallel };
 // parallel L open) or no C (a series C shorted, a parallel C of 0).
 struct ResonanceFit {
     FitKind kind = FitKind::series;
-    double r = 0;                   // Ohm
-    std::optional<double> l;        // H
-    std::optional<double> c;        // F
+    double r = 0;                       // Ohm
+    std::optional<double> l;            // H
+    std::optional<double> c;            // F
     std::optional<double> resonanceHz;  // with both L and C
-    double q = 0;  // at the resonance, or at f0 for an R-L or R-C
+    double q = 0;                       // at the resonance, or at f0 for an R-L or R-C
     // The largest difference of |G| (against the desired input) between the fit and the load
     // over the checked band; the fit is close when it is at most 0.05.
     double difference = 0;

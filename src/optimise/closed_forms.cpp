@@ -229,7 +229,8 @@ std::optional<std::vector<double>> smallReflection(long double r, int n, Taper t
     for (std::size_t m = 0; m < p.size(); ++m) {
         long double binomial = 1;
         for (std::size_t j = 0; j <= m; ++j) {
-            const long double k = std::abs(static_cast<long double>(m) - 2 * static_cast<long double>(j));
+            const long double k =
+                std::abs(static_cast<long double>(m) - 2 * static_cast<long double>(j));
             c[static_cast<std::size_t>(k)] += p[m] * binomial / std::pow(2.0L, m);
             binomial = binomial * static_cast<long double>(m - j) / static_cast<long double>(j + 1);
         }
@@ -238,8 +239,7 @@ std::optional<std::vector<double>> smallReflection(long double r, int n, Taper t
     std::vector<long double> g(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const int order = std::abs(n - 2 * k);
-        g[static_cast<std::size_t>(k)] =
-            order == 0 ? c[0] : c[static_cast<std::size_t>(order)] / 2;
+        g[static_cast<std::size_t>(k)] = order == 0 ? c[0] : c[static_cast<std::size_t>(order)] / 2;
     }
     std::vector<double> z;
     long double lnZ = 0;
@@ -293,8 +293,8 @@ DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const Double
     // B^2 = Yo^2 G / Gd - G^2.
     const bool quarter = std::abs(std::cos(d)) < 1e-15L;
     const long double t = std::tan(d);
-    const long double disc = quarter ? y0 * y0 * g / gd - g * g
-                                     : y0 * y0 * g * (1 + t * t) / gd - g * g * t * t;
+    const long double disc =
+        quarter ? y0 * y0 * g / gd - g * g : y0 * y0 * g * (1 + t * t) / gd - g * g * t * t;
     if (disc < -1e-15L * y0 * y0) {
         out.forbidden = "the load's conductance " + std::to_string(out.conductance) +
                         " S lies in the forbidden region, above " +
@@ -313,9 +313,8 @@ DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const Double
         const long double b1 = b - yl.imag();
         const long double b2 = yd.imag() - y2.imag();
         Cascade c{f0Hz, {}};
-        c.elements.push_back(
-            {spec.inputStub, spec.stubZo,
-             stubDegrees(spec.inputStub, static_cast<double>(b2), spec.stubZo)});
+        c.elements.push_back({spec.inputStub, spec.stubZo,
+                              stubDegrees(spec.inputStub, static_cast<double>(b2), spec.stubZo)});
         c.elements.push_back({ElementKind::line, spec.spacingZo, spec.spacingDeg});
         c.elements.push_back({spec.loadStub, spec.stubZo,
                               stubDegrees(spec.loadStub, static_cast<double>(b1), spec.stubZo)});
@@ -342,9 +341,8 @@ std::optional<Cascade> eighthQuarterLine(Complex zLoad, Complex zd, double f0Hz)
     return Cascade{f0Hz, {{ElementKind::line, std::sqrt(rd * r), 90}, {ElementKind::line, z1, 45}}};
 }
 
-std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n,
-                                                       Taper taper, double ripple,
-                                                       Synthesis synthesis) {
+std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n, Taper taper,
+                                                       double ripple, Synthesis synthesis) {
     if (n < 1 || n > 8 || !(zIn > 0) || !(zLoad > 0) || !std::isfinite(zIn) ||
         !std::isfinite(zLoad)) {
         return std::nullopt;

@@ -53,8 +53,8 @@ enum class Synthesis { exact, smallReflection };
 // positive, or the ripple is not below the end reflection (a Chebyshev design needs
 // 0 < ripple < |ZL - Zin| / (ZL + Zin), or for the small-reflection design
 // |ln(ZL / Zin)| / 2).
-std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n,
-                                                       Taper taper, double ripple = 0,
+std::optional<std::vector<double>> quarterWaveSections(double zIn, double zLoad, int n, Taper taper,
+                                                       double ripple = 0,
                                                        Synthesis synthesis = Synthesis::exact);
 
 // The multi-section transformer for a load at f0: for a complex load, first a line of Zo = Re Zd

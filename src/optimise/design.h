@@ -25,8 +25,16 @@ using band::Load;
 //   binomial-N     N quarter-wave sections, maximally flat (N = 2 to 4), after a first line
 //                  that makes a complex load real
 //   chebyshev-N    N quarter-wave sections, equal ripple (N = 2 to 4), likewise
-enum class Topology { line, stubAtLoad, shortestLine, stubAtInput, doubleStub, steppedLine,
-                      binomial, chebyshev };
+enum class Topology {
+    line,
+    stubAtLoad,
+    shortestLine,
+    stubAtInput,
+    doubleStub,
+    steppedLine,
+    binomial,
+    chebyshev
+};
 
 // The name of a topology; `sections` is N of the multi-section ones.
 std::string topologyName(Topology topology, int sections = 0);

@@ -98,7 +98,9 @@ public:
         return u;
     }
 
-    double searchValue(const Cascade& c) const { return score(c, load_, coarse_, coarseWalk_).value; }
+    double searchValue(const Cascade& c) const {
+        return score(c, load_, coarse_, coarseWalk_).value;
+    }
     double value(const Cascade& c) const { return score(c, load_, options_.goal, fine_).value; }
 
     std::size_t evaluations = 0;
@@ -335,8 +337,8 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
     std::size_t bestOwner = 0;
     for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 3); ++k) {
         const std::size_t i = order[k];
-        Candidate c = polished(problems[owner[i]], found[i].x, options, options.limits,
-                               evaluations);
+        Candidate c =
+            polished(problems[owner[i]], found[i].x, options, options.limits, evaluations);
         if (!best || c.value > best->value) {
             best = c;
             bestOwner = owner[i];
@@ -344,8 +346,8 @@ Result optimiseTopology(Topology topology, const Load& load, const Options& opti
     }
     Cascade printed{f0Hz, {}};
     if (best) {
-        printed = rounded(problems[bestOwner].cascadeOf(best->x), options.resolution,
-                          options.limits);
+        printed =
+            rounded(problems[bestOwner].cascadeOf(best->x), options.resolution, options.limits);
     }
     Result r = finish(topologyName(topology), std::move(printed), load, options, true);
     r.evaluations = evaluations;

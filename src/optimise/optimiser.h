@@ -38,7 +38,7 @@ struct Options {
 
 struct Result {
     std::string topology;
-    Cascade cascade;              // the printed (rounded) design
+    Cascade cascade;                // the printed (rounded) design
     std::vector<double> outsideZo;  // impedances outside the limits (closed forms only)
     Score nominal;
     std::optional<Score> corners;  // the worst over the tolerance corners

@@ -29,8 +29,8 @@ TEST(Cascade, AgreesWithTheTransformerModelForEveryCircuit) {
         {{f0, {50, 39.75}, Stub{StubKind::shorted, StubAt::input, 35, 34.2}},
          {f0, {{ElementKind::shortedStub, 35, 34.2}, {ElementKind::line, 50, 39.75}}}},
     };
-    const std::vector<Load> loads = {Load::seriesCircuit({60, -80}, f0), Load::parallelRC(100, 1.2e-12),
-                                     Load::seriesRL(60, 4e-9)};
+    const std::vector<Load> loads = {Load::seriesCircuit({60, -80}, f0),
+                                     Load::parallelRC(100, 1.2e-12), Load::seriesRL(60, 4e-9)};
     for (const Case& c : cases) {
         for (const Load& load : loads) {
             const Design d{c.transformer, load, {50, 0}};
@@ -69,8 +69,8 @@ TEST(Cascade, OpensAndShortsAreLimitsNotFaults) {
     // A quarter-wave shorted stub is an open at f0; a half-wave open stub likewise; a stub of
     // length 0 shorted is a short: the input then shows |G| = 1.
     const Load load = Load::seriesCircuit({50, 0}, f0);
-    for (const Element& stub : {Element{ElementKind::shortedStub, 50, 90},
-                                Element{ElementKind::openStub, 50, 180}}) {
+    for (const Element& stub :
+         {Element{ElementKind::shortedStub, 50, 90}, Element{ElementKind::openStub, 50, 180}}) {
         const auto g = cascadeMismatch({f0, {stub}}, load, {50, 0}, f0);
         ASSERT_TRUE(g);
         EXPECT_NEAR(*g, 0, 1e-12);
@@ -100,8 +100,9 @@ TEST(CascadeBand, EdgesOfAQuarterWaveMatchTheClosedForm) {
     EXPECT_NEAR(band->highHz, f0 * (1 + half), 1e-6 * f0);
     EXPECT_FALSE(band->lowClipped);
     // A matched line reaches both ends of the sweep; a mismatch at f0 has no band.
-    const auto whole = cascadeBand({f0, {{ElementKind::line, 50, 30}}}, Load::seriesCircuit({50, 0}, f0),
-                                   {50, 0}, g, frequencies(defaultSweep(f0)));
+    const auto whole =
+        cascadeBand({f0, {{ElementKind::line, 50, 30}}}, Load::seriesCircuit({50, 0}, f0), {50, 0},
+                    g, frequencies(defaultSweep(f0)));
     ASSERT_TRUE(whole);
     EXPECT_TRUE(whole->lowClipped && whole->highClipped);
     EXPECT_NEAR(whole->fraction, 1, 1e-12);

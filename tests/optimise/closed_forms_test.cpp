@@ -54,10 +54,10 @@ TEST(QuarterWaveSections, MatchPozarsTablesForALoadOfTwiceZ0) {
 // The small-reflection designs of Pozar's examples (4th ed., sections 5.6 and 5.7): 50 -> 100
 // Ohm, binomial N = 3: 54.5 / 70.7 / 91.7 Ohm; Chebyshev N = 3, Gm = 0.05: 57.5 / 70.7 / 87.0 Ohm.
 TEST(QuarterWaveSections, SmallReflectionDesignsOfPozarsExamples) {
-    const auto binomial = quarterWaveSections(50, 100, 3, Taper::binomial, 0,
-                                              Synthesis::smallReflection);
-    const auto cheb = quarterWaveSections(50, 100, 3, Taper::chebyshev, 0.05,
-                                          Synthesis::smallReflection);
+    const auto binomial =
+        quarterWaveSections(50, 100, 3, Taper::binomial, 0, Synthesis::smallReflection);
+    const auto cheb =
+        quarterWaveSections(50, 100, 3, Taper::chebyshev, 0.05, Synthesis::smallReflection);
     ASSERT_TRUE(binomial);
     ASSERT_TRUE(cheb);
     const double expected[2][3] = {{54.5, 70.7, 91.7}, {57.5, 70.7, 87.0}};
@@ -66,8 +66,8 @@ TEST(QuarterWaveSections, SmallReflectionDesignsOfPozarsExamples) {
         EXPECT_NEAR((*cheb)[k], expected[1][k], 0.05) << k;
     }
     // From 100 down to 50 Ohm the same sections in the reverse order.
-    const auto down = quarterWaveSections(100, 50, 3, Taper::chebyshev, 0.05,
-                                          Synthesis::smallReflection);
+    const auto down =
+        quarterWaveSections(100, 50, 3, Taper::chebyshev, 0.05, Synthesis::smallReflection);
     ASSERT_TRUE(down);
     EXPECT_NEAR((*down)[0], 87.0, 0.05);
 }

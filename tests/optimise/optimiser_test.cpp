@@ -18,8 +18,8 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // A series R-L-C, R = 20 Ohm, Q = 6, resonant at 1.1 GHz, 401 points from 0.5 to 1.5 GHz.
 Load resonantLoad() {
-    const auto read =
-        touchstone::readOnePortFile(MIVOK_SOURCE_DIR "/tests/data/touchstone/series_rlc_q6_1g1.s1p");
+    const auto read = touchstone::readOnePortFile(MIVOK_SOURCE_DIR
+                                                  "/tests/data/touchstone/series_rlc_q6_1g1.s1p");
     EXPECT_TRUE(read.data) << read.error;
     const touchstone::OnePort data = *read.data;
     auto at = [data](double f) {
@@ -122,8 +122,8 @@ TEST(DesignsForBand, RealLoadBinomialBandsGrowWithTheSections) {
     o.goal.vswr = 1.5;
     o.limits.zoMin = 5;
     // Unrounded, the small-reflection design gives 29.3 / 63.4 / 83.2 / 96.5 % for N = 1 to 4,
-    // the exact (maximally flat) cascade the same for N = 2 and a little more above. (Rounded to 0.1 Ohm the
-    // small-reflection bands move by up to half a percent: 64.0 / 82.9 / 96.8 %.)
+    // the exact (maximally flat) cascade the same for N = 2 and a little more above. (Rounded to
+    // 0.1 Ohm the small-reflection bands move by up to half a percent: 64.0 / 82.9 / 96.8 %.)
     const double expected[2][4] = {{0.293, 0.634, 0.832, 0.965}, {0.293, 0.634, 0.837, 0.972}};
     o.resolution = {0, 0};
     for (const Synthesis synthesis : {Synthesis::smallReflection, Synthesis::exact}) {
@@ -193,8 +193,8 @@ TEST(BodeFano, ParallelResonanceIsFittedAsOne) {
     EXPECT_EQ(fit->kind, FitKind::parallel);
     EXPECT_TRUE(fit->close);
     EXPECT_NEAR(fit->q, w0 * cp * rp, 1e-3);
-    EXPECT_NEAR(*bodeFanoBound(*fit, f0, 1.0 / 3), 3.14159265358979323846 / (fit->q * std::log(3.0)),
-                1e-4);
+    EXPECT_NEAR(*bodeFanoBound(*fit, f0, 1.0 / 3),
+                3.14159265358979323846 / (fit->q * std::log(3.0)), 1e-4);
     // Two resonances are not one.
     const Load twin = Load::tabulated(
         [=](double f) {
