@@ -46,17 +46,14 @@ Cascade rounded(const Cascade& cascade, const Resolution& resolution, const Limi
         if (e.zo <= limits.zoMax && r.zo > limits.zoMax) {
             r.zo -= resolution.ohm;
         }
-        r.deg = toStep(std::fmod(e.deg, 360.0), resolution.deg);
-        if (r.deg < 0) {
-            r.deg += 180;
-        }
-        while (r.deg >= limits.maxDeg && r.deg >= 180) {
-            r.deg -= 180;
-        }
+        // A length that rounds up onto the limit takes the last step below it (180 degrees is
+        // not 0 away from f0).
+        r.deg = std::max(0.0, toStep(e.deg, resolution.deg));
         if (r.deg >= limits.maxDeg) {
             r.deg = toStep(limits.maxDeg - resolution.deg, resolution.deg);
         }
-        if (r.kind == ElementKind::line && r.deg == 0) {
+        // A line or an open stub of no length is nothing.
+        if (r.kind != ElementKind::shortedStub && r.deg == 0) {
             continue;
         }
         out.elements.push_back(r);

@@ -65,7 +65,7 @@ std::vector<double> outsideLimits(const Cascade& cascade, const Limits& limits);
 
 // The cascade with every value rounded to the resolution, lengths brought into [0, maxDeg) and
 // the impedances, where rounding took them just outside the limits, back to the nearest step
-// inside. Lines of length 0 are left out.
+// inside. Lines and open stubs of length 0 are left out.
 Cascade rounded(const Cascade& cascade, const Resolution& resolution, const Limits& limits);
 
 }  // namespace mivok::optimise

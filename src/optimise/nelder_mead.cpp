@@ -14,7 +14,7 @@ double orWorst(double v) { return std::isnan(v) ? std::numeric_limits<double>::i
 }  // namespace
 
 Minimum nelderMead(const std::function<double(const std::vector<double>&)>& f,
-                   std::vector<double> x0, double step, std::size_t maxEvaluations,
+                   const std::vector<double>& x0, double step, std::size_t maxEvaluations,
                    double tolerance) {
     const std::size_t n = x0.size();
     Minimum out;

@@ -18,7 +18,7 @@ struct Minimum {
 // maxEvaluations or when the values of the simplex agree to `tolerance`. A NaN value counts as
 // worse than any number.
 Minimum nelderMead(const std::function<double(const std::vector<double>&)>& f,
-                   std::vector<double> x0, double step, std::size_t maxEvaluations,
+                   const std::vector<double>& x0, double step, std::size_t maxEvaluations,
                    double tolerance = 1e-9);
 
 // A deterministic stream of uniform numbers in [0, 1) (splitmix64), the same on every platform.

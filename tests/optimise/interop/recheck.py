@@ -120,6 +120,11 @@ def netlist(d, f):
     node = "n0"
     for k, (kind, zo, deg) in enumerate(d["elements"]):
         td = deg / (360 * f0)
+        if deg == 0:
+            # No length: a line or an open stub is nothing, a shorted stub a short.
+            if kind == "shorted_stub":
+                out += ["V%d %s 0 0" % (k, node)]
+            continue
         model = ".model m%d LTRA R=0 G=0 L=%.17g C=%.17g LEN=1" % (k, zo * td, td / zo)
         if kind == "line":
             nxt = "n%d" % (k + 1)
