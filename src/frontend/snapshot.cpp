@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/files.h"
 #include "frontend/sixel.h"
 
 namespace mivok::frontend {
@@ -192,59 +193,12 @@ mode_t newFileMode() {
     return mode;
 }
 
-// Writes a new file under a temporary name in `dir` (created exclusively: nothing that is there,
-// a symbolic link least of all, is opened) and returns that name; `write` fills it. Empty with
-// `error` set when it fails; nothing is left behind then.
-template <class Write>
-std::string writeTemporary(const std::string& dir, const std::string& finalPath, std::string* error,
-                           Write write) {
-    std::string path = joinPath(dir, ".mivok-XXXXXX");
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        return {};
-    }
-    (void)fchmod(fd, newFileMode());
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        close(fd);
-        unlink(path.c_str());
-        return {};
-    }
-    std::string reason;
-    bool ok = write(file, &reason);
-    if (ok && std::fflush(file) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(path.c_str());
-        setError(error, "cannot write " + finalPath + ": " + reason);
-        return {};
-    }
-    return path;
-}
+// Snapshots and their list are written under a temporary name and renamed over their names; a
+// lost one costs nothing that a flush to the disk would save.
+constexpr files::WriteOptions snapshotWrites{false, false};
 
-// A new file written under a temporary name and renamed into place: a link planted under the
-// name is replaced, not followed, and a failed write leaves the name as it was.
-template <class Write>
-bool writeAndRename(const std::string& dir, const std::string& path, std::string* error,
-                    Write write) {
-    const std::string temporary = writeTemporary(dir, path, error, write);
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+std::string writeLine(const files::FileError& failure) {
+    return "cannot write " + failure.path + ": " + failure.reason;
 }
 
 bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
@@ -263,6 +217,17 @@ bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::
     }
     *reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message;
     return false;
+}
+
+// Stages the picture of `screen` as a PNG file at `path`.
+bool stagePng(files::FileSet& set, const std::string& path, const video::Screen& screen, int scale,
+              files::FileError& failure) {
+    return set.stage(
+        path,
+        [&](std::FILE* file, std::string& reason) {
+            return writePngFile(file, screen, scale, &reason);
+        },
+        failure);
 }
 
 }  // namespace
@@ -294,11 +259,15 @@ Image renderImage(const video::Screen& screen, int scale) {
 bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
                     std::string* error) {
     scale = clampScale(scale);
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    return writeAndRename(dir, path, error, [&](std::FILE* file, std::string* reason) {
-        return writePngFile(file, screen, scale, reason);
-    });
+    // A file of its own first, then renamed over the name: a link planted there is replaced, not
+    // followed, and a failed write leaves the name as it was.
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    if (!stagePng(set, path, screen, scale, failure) || !set.commit(failure)) {
+        setError(error, writeLine(failure));
+        return false;
+    }
+    return true;
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
@@ -430,15 +399,12 @@ bool readManifest(const std::string& dir, std::vector<std::string>* names) {
 
 // A fresh manifest that lists nothing yet.
 bool writeManifest(const std::string& dir, std::string* error) {
-    return writeAndRename(
-        dir, joinPath(dir, manifestName), error, [](std::FILE* file, std::string* reason) {
-            const std::string_view header = manifestHeader;
-            if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
-                *reason = std::strerror(errno);
-                return false;
-            }
-            return true;
-        });
+    files::FileError failure;
+    if (!files::writeFile(joinPath(dir, manifestName), manifestHeader, failure, snapshotWrites)) {
+        setError(error, writeLine(failure));
+        return false;
+    }
+    return true;
 }
 
 // Adds `names` to the manifest (made afresh if it went away; a link there is not followed).
@@ -606,37 +572,13 @@ bool SnapshotSource::save(const video::Screen& screen, const std::string& base) 
     if (!listPair(png, txt)) {
         return false;
     }
-    const std::string pngTemporary =
-        writeTemporary(dir_, png, &error_, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale_, reason);
-        });
-    if (pngTemporary.empty()) {
-        return false;
-    }
     const std::string text = screenText(screen);
-    const std::string txtTemporary =
-        writeTemporary(dir_, txt, &error_, [&](std::FILE* file, std::string* reason) {
-            if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-                *reason = std::strerror(errno);
-                return false;
-            }
-            return true;
-        });
-    if (txtTemporary.empty()) {
-        unlink(pngTemporary.c_str());
-        return false;
-    }
     // The text first: a picture is never there without its text.
-    if (std::rename(txtTemporary.c_str(), txt.c_str()) != 0) {
-        error_ = "cannot write " + txt + ": " + std::strerror(errno);
-        unlink(txtTemporary.c_str());
-        unlink(pngTemporary.c_str());
-        return false;
-    }
-    if (std::rename(pngTemporary.c_str(), png.c_str()) != 0) {
-        error_ = "cannot write " + png + ": " + std::strerror(errno);
-        unlink(pngTemporary.c_str());
-        unlink(txt.c_str());
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    if (!set.stage(txt, text, failure) || !stagePng(set, png, screen, scale_, failure) ||
+        !set.commit(failure)) {
+        error_ = writeLine(failure);
         return false;
     }
     return true;

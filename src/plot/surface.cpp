@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/files.h"
 #include "plot/plot.h"
+#include "plot/text.h"
 
 namespace mivok::plot {
 
@@ -52,14 +54,18 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 // Draws into a surface of `kind` whose bytes go to `out`; returns cairo's failure, or an empty
 // string.
-std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0) {
-    const double w = rowWidth;
-    const double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
+std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0,
+                   Paper paper) {
+    double w = rowWidth;
+    double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
     cairo_surface_t* surface = nullptr;
     if (kind == Kind::svg) {
         surface = cairo_svg_surface_create_for_stream(appendBytes, &out, w, h);
     }
     if (kind == Kind::pdf) {
+        const PageSize page = pageSize(paper);
+        w = page.width;
+        h = page.height;
         surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
     }
     if (kind == Kind::png) {
@@ -67,7 +73,21 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
                                              static_cast<int>(h));
     }
     cairo_t* cr = cairo_create(surface);
-    drawSheet(cr, w, h, designs, r0);
+    std::vector<GatheredText> texts;
+    if (kind == Kind::svg) {
+        gatherTexts(cr, texts);
+    }
+    if (kind == Kind::pdf) {
+        for (const PlotDesign& d : designs) {
+            drawPage(cr, w, h, d, r0);
+            cairo_show_page(cr);
+        }
+        if (designs.empty()) {
+            cairo_show_page(cr);  // a document has at least one page
+        }
+    } else {
+        drawSheet(cr, w, h, designs, r0);
+    }
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS && kind == Kind::png) {
@@ -78,7 +98,18 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        return cairo_status_to_string(status);
+    }
+    if (kind == Kind::svg) {
+        // The labels go on top of the drawing, before the end of the document.
+        const std::size_t end = out.rfind("</svg>");
+        if (end == std::string::npos) {
+            return "the SVG has no end";
+        }
+        out.insert(end, svgTextElements(texts));
+    }
+    return {};
 }
 
 }  // namespace
@@ -86,14 +117,14 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
 bool plotNameKnown(const std::string& path) { return kindOf(path) != Kind::unknown; }
 
 std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& designs,
-                       double referenceOhm, std::string& error) {
+                       double referenceOhm, std::string& error, Paper paper) {
     std::string out;
     const Kind kind = kindOf(path);
     if (kind == Kind::unknown) {
         error = path + ": a plot's name ends in .svg, .png or .pdf";
         return out;
     }
-    error = render(kind, out, designs, referenceOhm);
+    error = render(kind, out, designs, referenceOhm, paper);
     if (!error.empty()) {
         error = path + ": " + error;
         out.clear();
@@ -108,38 +139,9 @@ std::string writePlot(const std::string& path, const std::vector<PlotDesign>& de
     if (!error.empty()) {
         return error;
     }
-    // Only a regular file is replaced: the rename would put a plain file in place of a device or
-    // anything else that stands at the path.
-    struct stat existing {};
-    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        return path + ": it exists and is not a regular file";
-    }
-    // A temporary name beside the file, so that the rename stays on one file system.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return path + ": " + std::strerror(errno);
-    }
-    // mkstemp makes the file private; the plot gets the permissions of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    const int writeErrno = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(ok ? errno : writeErrno);
-        std::remove(temp.c_str());
-        return path + ": " + reason;
+    files::FileError failure;
+    if (!files::writeFile(path, bytes, failure)) {
+        return path + ": " + failure.reason;
     }
     return {};
 }
