@@ -41,7 +41,7 @@ Score score(const Cascade& cascade, const Load& load, const Goal& goal,
             s.value = -2;
         }
     }
-    s.band = band::cascadeBand(cascade, load, goal.zd, limit, walk);
+    s.band = band::cascadeBand(cascade, load, goal.zd, limit, walk, goal.edgeTolerance);
     if (!goal.bandHz) {
         if (s.band) {
             s.value = s.band->fraction;

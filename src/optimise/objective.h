@@ -23,6 +23,8 @@ struct Goal {
     // The band's walk from f0 checks this many points per sweep step, so that a narrow rise of
     // |G| above the threshold between two sweep points does not pass unseen.
     std::size_t walkPerStep = 4;
+    // The band's edges are located to this fraction of f0.
+    double edgeTolerance = 1e-9;
 };
 
 // The points of that walk.

@@ -59,8 +59,10 @@ public:
           f0_(f0Hz),
           coarse_(options.goal),
           fine_(walkGrid(options.goal)) {
-        // The search walks the sweep's own points; the printed designs are scored on the fine walk.
+        // The search walks the sweep's own points and finds the edges to 1e-6 f0; the printed
+        // designs are scored on the fine walk.
         coarse_.walkPerStep = 1;
+        coarse_.edgeTolerance = 1e-6;
         coarseWalk_ = walkGrid(coarse_);
         for (std::size_t k = 0; k < pattern_.size(); ++k) {
             bounds_.push_back({options.limits.zoMin, options.limits.zoMax});
