@@ -17,6 +17,8 @@
 
 #include "commands/commands.h"
 #include "commands/files.h"
+#include "commands/help.h"
+#include "commands/notation.h"
 #include "commands/report.h"
 #include "commands/stream.h"
 #include "commands/subcommands.h"
@@ -101,7 +103,7 @@ int usageError(std::string_view command, const std::string& line) {
 }  // namespace
 
 bool isSubcommand(std::string_view word) {
-    return word == "design" || word == "analyze" || word == "analyse";
+    return word == "design" || word == "analyze" || word == "analyse" || word == "help";
 }
 
 std::optional<std::string> nearestSubcommand(std::string_view word) {
@@ -127,12 +129,31 @@ int run(int argc, char** argv) {
     AnalyzeOptions analyze;
     addAnalyzeCommand(app, analyze);
 
+    // mivok help [SUBCOMMAND]: the program's help, or the subcommand's.
+    if (std::string_view(argv[1]) == "help") {
+        if (argc == 2) {
+            return writeOut(frontend::helpText());
+        }
+        const std::string_view word = argv[2];
+        if (argc > 3 || word == "help" || !isSubcommand(word)) {
+            const auto meant = nearestSubcommand(word);
+            (void)frontend::writeAll(
+                STDERR_FILENO,
+                frontend::usageErrorLine("help: " + inQuotes(argc > 3 ? argv[3] : word) +
+                                         (argc > 3 ? " is not expected" : " is not a subcommand") +
+                                         (meant && argc == 3 ? ": did you mean '" + *meant + "'?"
+                                                             : ", expected design or analyze")));
+            return exitUsage;
+        }
+        return writeOut(subcommandHelp(*app.get_subcommand(argv[2]), helpWidth()));
+    }
+    CLI::App* command = app.get_subcommand(argv[1]);
     // A subcommand's --help or --version right after it is answered without parsing (which
     // would throw to report them: the costliest part of such a run).
     if (argc > 2) {
         const std::string_view word = argv[2];
         if (word == "--help" || word == "-h") {
-            return writeOut(app.get_subcommand(argv[1])->help(app.get_name()));
+            return writeOut(subcommandHelp(*command, helpWidth()));
         }
         if (word == "--version") {
             return writeOut(frontend::versionText());
@@ -148,7 +169,7 @@ int run(int argc, char** argv) {
     try {
         app.parse(args);
     } catch (const CLI::CallForHelp&) {
-        return writeOut(app.help());
+        return writeOut(subcommandHelp(*command, helpWidth()));
     } catch (const CLI::CallForVersion& e) {
         return writeOut(e.what());
     } catch (const CLI::CallForAllHelp&) {

@@ -23,8 +23,8 @@ Result failed(std::string line) {
 void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWith) {
     command
         .add_option("--freq", o.freq,
-                    "the design frequency: 2.4GHz, 915MHz, 433.92e6 (Hz), 2.4G (M is mega); "
-                    "needed with " +
+                    "the design frequency: 2.4GHz, 915MHz, 915meg, 2.4G, 433.92e6 (a bare "
+                    "number is Hz from 1 MHz on; M and meg are mega); needed with " +
                         neededWith)
         ->type_name("F");
     auto* json = command.add_flag("--json", o.json,
@@ -89,6 +89,7 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
             },
             "")
         ->type_name("N");
+    command.set_help_flag("-h,--help", "show this help and exit");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 

@@ -126,13 +126,13 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
         ->type_name("Z");
     command->add_option("--input-format", o.inputFormat, "the format of --input, as --load-format")
         ->type_name("FORMAT");
-    command->add_option("--stub-zo", o.stubZo, "Zs of the stub of circuits 21 and 22 (Ohm)")
+    command->add_option("--stub-zo", o.stubZo, "Zs of the stub of circuits 21 and 22 in Ohm")
         ->capture_default_str()
         ->type_name("OHM");
-    command->add_option("--line-zo", o.lineZo, "Zo of the line of circuits 31 and 32 (Ohm)")
+    command->add_option("--line-zo", o.lineZo, "Zo of the line of circuits 31 and 32 in Ohm")
         ->capture_default_str()
         ->type_name("OHM");
-    command->add_option("--zo-limits", o.zoLimits, "Zomin,Zomax of the search of circuit 22 (Ohm)")
+    command->add_option("--zo-limits", o.zoLimits, "Zomin,Zomax of the search of circuit 22 in Ohm")
         ->capture_default_str()
         ->type_name("MIN,MAX");
     command

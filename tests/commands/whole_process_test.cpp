@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,49 @@ TEST(WholeProcess, HelpAndVersionExitZero) {
     const ProgramRun version = runProgram({"analyze", "--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, runProgram({"--version"}).out);
+}
+
+// Help for people: 80 columns behind a pipe, in groups, without the parser's decoration, the
+// same from `mivok help design` and from a --help anywhere; every option it lists is in the
+// manual page.
+TEST(WholeProcess, HelpIsWrappedGroupedAndInTheManual) {
+    std::ifstream in(std::string(MIVOK_SOURCE_DIR) + "/doc/mivok.1");
+    const std::string manual(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(manual.empty());
+    for (const char* command : {"design", "analyze"}) {
+        const ProgramRun help = runProgram({command, "--help"});
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(help.out, runProgram({"help", command}).out);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            // An option's entry: its name in the manual too.
+            if (line.starts_with("  --") || line.starts_with("  -h, --")) {
+                std::string name = line.substr(line.find("--"));
+                name = name.substr(0, name.find(' '));
+                std::string escaped;
+                for (const char c : name) {
+                    escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+                }
+                EXPECT_NE(manual.find(escaped), std::string::npos) << name;
+            }
+        }
+        for (const char* decoration : {"REQUIRED", "Excludes", "Print this help"}) {
+            EXPECT_EQ(help.out.find(decoration), std::string::npos) << decoration;
+        }
+    }
+    const ProgramRun design = runProgram({"design", "--load", "50", "--help"});
+    for (const char* group :
+         {"\nLoad and input:\n", "\nCircuits:\n", "\nBand:\n", "\nFiles:\n", "\nOutput:\n"}) {
+        EXPECT_NE(design.out.find(group), std::string::npos) << group;
+    }
+    EXPECT_EQ(design.out, runProgram({"design", "--help"}).out);
+    const ProgramRun misspelt = runProgram({"help", "desgn"});
+    EXPECT_EQ(misspelt.exitStatus, 2);
+    EXPECT_EQ(misspelt.err,
+              "mivok: help: \"desgn\" is not a subcommand: did you mean "
+              "'design'? (try 'mivok --help')\n");
+    EXPECT_EQ(runProgram({"help"}).out, runProgram({"--help"}).out);
 }
 
 TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
