@@ -4,8 +4,10 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "commands/analyze.h"
+#include "commands/design_file.h"
 #include "commands/subcommands.h"
 
 namespace mivok::commands {
@@ -44,11 +46,8 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o) {
         ->add_option("--circuit", o.circuit,
                      "by number or name: 10 line; 20 open-at-load, 25 shorted-at-load (a "
                      "stub at the load); 30 open-at-input, 35 shorted-at-input")
-        ->type_name("N")
-        ->required();
-    command->add_option("--line", o.line, "the line: Zo in Ohm, bo in degrees")
-        ->type_name("ZO,BO")
-        ->required();
+        ->type_name("N");
+    command->add_option("--line", o.line, "the line: Zo in Ohm, bo in degrees")->type_name("ZO,BO");
     command->add_option("--stub", o.stub, "the stub: Zs in Ohm, bs in degrees")->type_name("ZS,BS");
     command->add_option("--stub-kind", o.stubKind, "open or shorted; must agree with --circuit")
         ->type_name("KIND");
@@ -56,8 +55,18 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o) {
         ->add_option("--mode", o.mode,
                      "input (for --load), load (from --measured), source (seen by the "
                      "load for --generator) or sparams")
-        ->type_name("MODE")
-        ->required();
+        ->type_name("MODE");
+    command
+        ->add_option("--design", o.design,
+                     "the transformer, its load and its frequency from the JSON of mivok "
+                     "design --json (- for standard input), in place of --circuit, --line and "
+                     "--stub; --mode input unless another is given")
+        ->type_name("FILE");
+    command
+        ->add_option("--pick", o.pick,
+                     "the design of --design: its row in the table, from 1 (by rank when the "
+                     "run had a sweep)")
+        ->type_name("N");
     command->add_option("--load", o.load, "the load for --mode input")->type_name("Z");
     command->add_option("--load-format", o.loadFormat, "the format of --load")->type_name("FORMAT");
     command->add_option("--measured", o.measured, "the measured input impedance for --mode load")
@@ -233,8 +242,24 @@ bool addAnalysisBand(const AnalyzeOptions& o, const BandRequest& request, double
 
 }  // namespace
 
-Result runAnalyzeCommand(const AnalyzeOptions& o) {
+Result runAnalyzeCommand(const AnalyzeOptions& given) {
     std::string error;
+    AnalyzeOptions o = given;
+    if (!o.design.empty()) {
+        if (!readDesignFile(o, error)) {
+            return failed(error);
+        }
+    } else if (!o.pick.empty()) {
+        return failed("--pick: a design of --design, expected --design FILE.json");
+    }
+    for (const auto& [value, name, example] : {std::tuple{&o.circuit, "--circuit", "10"},
+                                               {&o.line, "--line", "50,90"},
+                                               {&o.mode, "--mode", "input"}}) {
+        if (value->empty()) {
+            return failed(std::string(name) + ": missing, expected e.g. " + name + " " + example +
+                          " (or --design FILE.json)");
+        }
+    }
     const auto start = commandStart(o.common, error);
     if (!start) {
         return failed(error);

@@ -33,7 +33,7 @@ std::vector<Group> groupsOf(std::string_view command) {
         };
     }
     return {
-        {"Transformer", {"--circuit", "--line", "--stub", "--stub-kind"}},
+        {"Transformer", {"--circuit", "--line", "--stub", "--stub-kind", "--design", "--pick"}},
         {"Computation and terminations",
          {"--mode", "--load", "--load-format", "--measured", "--input-format", "--generator",
           "--generator-format", "--freq"}},
@@ -47,7 +47,8 @@ std::string usageOf(std::string_view command) {
     if (command == "design") {
         return "Usage: mivok design (--load Z | --load-file FILE) [OPTION]...\n";
     }
-    return "Usage: mivok analyze --circuit N --line ZO,BO --mode MODE [OPTION]...\n";
+    return "Usage: mivok analyze --circuit N --line ZO,BO --mode MODE [OPTION]...\n"
+           "  or:  mivok analyze --design FILE.json [--pick N] [OPTION]...\n";
 }
 
 std::string optionEntry(const CLI::Option& option, std::size_t width) {
@@ -59,9 +60,6 @@ std::string optionEntry(const CLI::Option& option, std::size_t width) {
     std::string text = option.get_description();
     if (!option.get_default_str().empty()) {
         text += " (default " + option.get_default_str() + ")";
-    }
-    if (option.get_required()) {
-        text += "; needed";
     }
     if (label.size() + 2 > descriptionColumn) {
         return label + "\n" + std::string(descriptionColumn, ' ') +

@@ -14,6 +14,7 @@ using text::floatAsDecimal;
 using text::floatText;
 using text::roundedText;
 using text::shortDoubleText;
+using text::shortestText;
 using text::toFloat;
 
 }  // namespace mivok::commands

@@ -35,6 +35,8 @@ struct AnalyzeOptions {
     std::string inputFormat;
     std::string generator;
     std::string generatorFormat;
+    std::string design;  // --design FILE.json and --pick N
+    std::string pick;
 };
 
 // The subcommand and its options on `app`; the parsed words land in `o`.

@@ -25,6 +25,9 @@ std::string exampleOf(const CLI::Option& option) {
     if (name == "plot") {
         return "chart.svg";
     }
+    if (name == "design") {
+        return "design.json";
+    }
     if (name == "digits") {
         return "8";
     }

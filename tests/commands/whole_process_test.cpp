@@ -330,7 +330,7 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
         {{"analyse", "--circuit", "10", "--line", "50,90", "--mode", "gain"},
          "--mode: \"gain\" is not a computation: expected input, load, source or sparams"},
         {{"analyze", "--line", "50,90", "--mode", "sparams"},
-         "--circuit: missing, expected e.g. --circuit 10"},
+         "--circuit: missing, expected e.g. --circuit 10 (or --design FILE.json)"},
         {{"analyze", "--circuit", "21", "--line", "50,90", "--mode", "sparams"},
          "--circuit: \"21\" is not a circuit of the analysis: expected 10, 20, 25, 30 or "
          "35, or line, open-at-load, shorted-at-load, open-at-input, shorted-at-input"},
@@ -433,6 +433,77 @@ TEST(WholeProcess, ALoadFileFromStandardInput) {
     EXPECT_EQ(
         empty.err,
         usageLine("design", "standard input: an empty file, expected a Touchstone 1-port file"));
+}
+
+// analyze --design FILE.json --pick N: the design in the row N of its table (by rank after a
+// sweep) analysed with its load at its frequency: it gives the desired input back.
+TEST(WholeProcess, ADesignFromItsJsonIsAnalysed) {
+    const std::vector<std::string> design{"design", "--load",  "60-j80",         "--freq",
+                                          "2.4GHz", "--sweep", "2GHz:2.8GHz:11", "--json"};
+    const ProgramRun designed = runProgram(design);
+    ASSERT_EQ(designed.exitStatus, 0) << designed.err;
+    const json designs = json::parse(designed.out)["designs"];
+    // Every design, by its rank: the topology, the values and the match of each.
+    const int stubCircuit[2][2] = {{20, 25}, {30, 35}};  // [at input][shorted]
+    for (const json& d : designs) {
+        const int rank = d["rank"];
+        const ProgramRun run = runProgram(
+            {"analyze", "--design", "-", "--pick", std::to_string(rank), "--json"}, designed.out);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const json a = json::parse(run.out);
+        const int circuit = d["circuit"];
+        const int expected =
+            circuit == 10 ? 10 : stubCircuit[circuit / 10 == 3][d["stub"]["kind"] == "shorted"];
+        EXPECT_EQ(a["circuit"], expected) << rank;
+        EXPECT_EQ(a["mode"], "input");
+        EXPECT_EQ(a["frequency_hz"], 2.4e9);
+        EXPECT_NEAR(a["line"]["zo"].get<double>(), d["zo"].get<double>(), 1e-4);
+        EXPECT_NEAR(a["result"]["r"].get<double>(), 50, 1e-3) << rank;
+        EXPECT_NEAR(a["result"]["x"].get<double>(), 0, 1e-3) << rank;
+        // Its band as the design's, within the single precision of the analysis' values.
+        const json& narrow = d["bandwidth"]["vswr_1_5"];
+        if (!narrow.is_null() && !narrow["low_clipped"] && !narrow["high_clipped"]) {
+            EXPECT_NEAR(a["bandwidth"]["vswr_1_5"]["fraction"].get<double>(),
+                        narrow["fraction"].get<double>(), 1e-5)
+                << rank;
+        }
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string line;
+    };
+    const std::vector<Case> bad = {
+        {{"analyze", "--design", "-"},
+         designed.out,
+         "--pick: needed with a file of 9 designs, expected e.g. --pick 1 (the first row of its "
+         "table)"},
+        {{"analyze", "--design", "-", "--pick", "10"},
+         designed.out,
+         "--pick: \"10\" is not a design of standard input: expected 1 to 9"},
+        {{"analyze", "--design", "-", "--pick", "1", "--circuit", "10"},
+         designed.out,
+         "--circuit and --design: two transformers, expected one of them"},
+        {{"analyze", "--design", "-"},
+         "{\"mivok\": 2, \"command\": \"design\", \"designs\": []}",
+         "--design: standard input has layout version 2, expected 1"},
+        {{"analyze", "--design", "-"},
+         "[1, 2",
+         "--design: standard input is not the JSON of a "
+         "design: expected the output of mivok design --json"},
+        {{"analyze", "--design", "-"},
+         runProgram({"design", "--load-file", dataPath("s_ma_mhz.s1p"), "--freq", "1.5GHz",
+                     "--circuits", "10", "--json"})
+             .out,
+         "--design: the load of standard input is the Touchstone file " + dataPath("s_ma_mhz.s1p") +
+             ", which analyze does not take: expected --load Z for it"},
+    };
+    for (const Case& c : bad) {
+        const ProgramRun run = runProgram(c.args, c.input);
+        EXPECT_EQ(run.exitStatus, 2) << c.line;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, usageLine("analyze", c.line));
+    }
 }
 
 TEST(WholeProcess, AMisspeltSubcommandGetsTheNearest) {
