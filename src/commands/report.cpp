@@ -131,7 +131,13 @@ std::string loadLine(const DesignReport& report) {
         return touchstone::frequencyInUnit(f.data, f.data.frequencyHz[i]) + " (line " +
                std::to_string(f.data.lines[i]) + ")";
     };
-    std::string line = ohms(c.load.real(), c.load.imag()) + " from " + f.name + ", ";
+    // The file's load at f0 to the table's digits (the JSON gives it in full).
+    const std::string x = roundedText(c.load.imag(), report.digits);
+    const bool finite = std::isfinite(c.load.real()) && std::isfinite(c.load.imag());
+    std::string line = (finite ? roundedText(c.load.real(), report.digits) +
+                                     (x.starts_with("-") ? x : "+" + x) + "j Ohm"
+                               : ohms(c.load.real(), c.load.imag())) +
+                       " from " + f.name + ", ";
     if (f.point.above == f.point.below) {
         line += "the point at " + at(f.point.below);
     } else {
