@@ -100,6 +100,51 @@ int usageError(std::string_view command, const std::string& line) {
     return exitUsage;
 }
 
+// The files of a run, then its output: the status of the run.
+int writeCommandOutput(const Result& result) {
+    std::string error;
+    // Every file is in place before the output starts (a set that cannot be written stops the
+    // run before it), so a reader that goes away leaves no file staged.
+    if (!writeFiles(result.files, error)) {
+        if (result.plotted) {
+            plot::releaseFontCaches();
+        }
+        (void)frontend::writeAll(STDERR_FILENO, "mivok: " + error + "\n");
+        return exitOutputFailed;
+    }
+    if (!result.notes.empty()) {
+        (void)frontend::writeAll(STDERR_FILENO, result.notes);
+    }
+    const int writeError = writeResult(result);
+    int status = writeError == 0 ? 0 : outputFailed(writeError);
+    if (status == 0 && !result.terminalPlot.empty()) {
+        status = writeOut(terminalPicture(result.terminalPlot, result.referenceOhm));
+    }
+    if (result.plotted) {
+        plot::releaseFontCaches();
+    }
+    return status;
+}
+
+// mivok help [SUBCOMMAND]: the program's help, or the subcommand's.
+int helpCommand(int argc, char** argv, CLI::App& app) {
+    if (argc == 2) {
+        return writeOut(frontend::helpText());
+    }
+    const std::string_view word = argv[2];
+    if (argc > 3 || word == "help" || !isSubcommand(word)) {
+        const auto meant = nearestSubcommand(word);
+        (void)frontend::writeAll(
+            STDERR_FILENO,
+            frontend::usageErrorLine("help: " + inQuotes(argc > 3 ? argv[3] : word) +
+                                     (argc > 3 ? " is not expected" : " is not a subcommand") +
+                                     (meant && argc == 3 ? ": did you mean '" + *meant + "'?"
+                                                         : ", expected design or analyze")));
+        return exitUsage;
+    }
+    return writeOut(subcommandHelp(*app.get_subcommand(argv[2]), helpWidth()));
+}
+
 }  // namespace
 
 bool isSubcommand(std::string_view word) {
@@ -129,23 +174,8 @@ int run(int argc, char** argv) {
     AnalyzeOptions analyze;
     addAnalyzeCommand(app, analyze);
 
-    // mivok help [SUBCOMMAND]: the program's help, or the subcommand's.
     if (std::string_view(argv[1]) == "help") {
-        if (argc == 2) {
-            return writeOut(frontend::helpText());
-        }
-        const std::string_view word = argv[2];
-        if (argc > 3 || word == "help" || !isSubcommand(word)) {
-            const auto meant = nearestSubcommand(word);
-            (void)frontend::writeAll(
-                STDERR_FILENO,
-                frontend::usageErrorLine("help: " + inQuotes(argc > 3 ? argv[3] : word) +
-                                         (argc > 3 ? " is not expected" : " is not a subcommand") +
-                                         (meant && argc == 3 ? ": did you mean '" + *meant + "'?"
-                                                             : ", expected design or analyze")));
-            return exitUsage;
-        }
-        return writeOut(subcommandHelp(*app.get_subcommand(argv[2]), helpWidth()));
+        return helpCommand(argc, argv, app);
     }
     CLI::App* command = app.get_subcommand(argv[1]);
     // A subcommand's --help or --version right after it is answered without parsing (which
@@ -182,28 +212,7 @@ int run(int argc, char** argv) {
     if (result.failure) {
         return usageError(argv[1], result.failure->line);
     }
-    std::string error;
-    // Every file is in place before the output starts (a set that cannot be written stops the
-    // run before it), so a reader that goes away leaves no file staged.
-    if (!writeFiles(result.files, error)) {
-        if (result.plotted) {
-            plot::releaseFontCaches();
-        }
-        (void)frontend::writeAll(STDERR_FILENO, "mivok: " + error + "\n");
-        return exitOutputFailed;
-    }
-    if (!result.notes.empty()) {
-        (void)frontend::writeAll(STDERR_FILENO, result.notes);
-    }
-    const int writeError = writeResult(result);
-    int status = writeError == 0 ? 0 : outputFailed(writeError);
-    if (status == 0 && !result.terminalPlot.empty()) {
-        status = writeOut(terminalPicture(result.terminalPlot, result.referenceOhm));
-    }
-    if (result.plotted) {
-        plot::releaseFontCaches();
-    }
-    return status;
+    return writeCommandOutput(result);
 }
 
 }  // namespace mivok::commands

@@ -91,6 +91,88 @@ std::vector<const Json*> tableOrder(const Json& designs) {
     return order;
 }
 
+// --pick: 1 to `count`, or nothing for a file of one design.
+std::optional<std::size_t> pickOf(const std::string& text, std::size_t count,
+                                  const std::string& name, std::string& error) {
+    std::size_t pick = 0;
+    if (text.empty()) {
+        if (count != 1) {
+            error = "--pick: needed with a file of " + std::to_string(count) +
+                    " designs, expected e.g. --pick 1 (the first row of its table)";
+            return std::nullopt;
+        }
+        pick = 1;
+    } else {
+        const char* end = text.data() + text.size();
+        const auto [at, ec] = std::from_chars(text.data(), end, pick);
+        if (ec != std::errc{} || at != end || pick < 1 || pick > count) {
+            error = "--pick: " + inQuotes(text) + " is not a design of " + name +
+                    ": expected 1 to " + std::to_string(count);
+            return std::nullopt;
+        }
+    }
+    return pick;
+}
+
+// The typed load of the design's run as --load and --load-format.
+bool readLoad(const Json& document, const std::string& name, AnalyzeOptions& o,
+              std::string& error) {
+    const Json* file = member(document, "load_file");
+    const Json* load = member(document, "load_given");
+    if (file != nullptr && !file->is_null()) {
+        const Json* fileName = member(*file, "name");
+        error = "--design: the load of " + name + " is the Touchstone file " +
+                (fileName != nullptr && fileName->is_string() ? fileName->get<std::string>()
+                                                              : "given") +
+                ", which analyze does not take: expected --load Z for it";
+        return false;
+    }
+    const Json* format = load == nullptr ? nullptr : member(*load, "format");
+    const Json* values = load == nullptr ? nullptr : member(*load, "values");
+    if (format == nullptr || !format->is_string() || values == nullptr || !values->is_array() ||
+        values->size() != 2 || !(*values)[0].is_number() || !(*values)[1].is_number()) {
+        error = "--design: " + name + " has no load_given, expected --load Z";
+        return false;
+    }
+    o.loadFormat = format->get<std::string>();
+    o.load =
+        shortestText((*values)[0].get<double>()) + "," + shortestText((*values)[1].get<double>());
+    return true;
+}
+
+// The transformer of design `d` as --circuit, --line and --stub; `what` names it in messages.
+bool readTransformer(const Json& d, const std::string& what, AnalyzeOptions& o,
+                     std::string& error) {
+    const Json* circuit = member(d, "circuit");
+    const auto zo = numberAt(d, "zo");
+    const auto bo = numberAt(d, "bo");
+    const Json* stub = member(d, "stub");
+    if (circuit == nullptr || !circuit->is_number_integer() || !zo || !bo || stub == nullptr) {
+        error = "--design: " + what + " has no circuit, zo, bo and stub";
+        return false;
+    }
+    const int number = circuit->get<int>();
+    o.line = shortestText(*zo) + "," + shortestText(*bo);
+    if (number == 10) {
+        o.circuit = "10";
+    } else {
+        const Json* kind = member(*stub, "kind");
+        const auto zs = numberAt(*stub, "zs");
+        const auto bs = numberAt(*stub, "bs");
+        if ((number != 21 && number != 22 && number != 31 && number != 32) || kind == nullptr ||
+            !zs || !bs) {
+            error = "--design: " + what + " is not a circuit of the analysis";
+            return false;
+        }
+        // The analysis catalogue numbers the stub's end and its kind: 20 and 25 at the load,
+        // 30 and 35 at the input, open and shorted.
+        const int end = number / 10 == 2 ? 20 : 30;
+        o.circuit = std::to_string(end + (*kind == "open" ? 0 : 5));
+        o.stub = shortestText(*zs) + "," + shortestText(*bs);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool readDesignFile(AnalyzeOptions& o, std::string& error) {
@@ -129,77 +211,20 @@ bool readDesignFile(AnalyzeOptions& o, std::string& error) {
         return false;
     }
     const std::size_t count = designs->size();
-    std::size_t pick = 0;
-    if (o.pick.empty()) {
-        if (count != 1) {
-            error = "--pick: needed with a file of " + std::to_string(count) +
-                    " designs, expected e.g. --pick 1 (the first row of its table)";
-            return false;
-        }
-        pick = 1;
-    } else {
-        const char* end = o.pick.data() + o.pick.size();
-        const auto [at, ec] = std::from_chars(o.pick.data(), end, pick);
-        if (ec != std::errc{} || at != end || pick < 1 || pick > count) {
-            error = "--pick: " + inQuotes(o.pick) + " is not a design of " + name +
-                    ": expected 1 to " + std::to_string(count);
-            return false;
-        }
-    }
-    const Json& d = *tableOrder(*designs)[pick - 1];
-    const Json* circuit = member(d, "circuit");
-    const auto zo = numberAt(d, "zo");
-    const auto bo = numberAt(d, "bo");
-    const Json* stub = member(d, "stub");
-    if (circuit == nullptr || !circuit->is_number_integer() || !zo || !bo || stub == nullptr) {
-        error = "--design: design " + std::to_string(pick) + " of " + name +
-                " has no circuit, zo, bo and stub";
+    const auto pick = pickOf(o.pick, count, name, error);
+    if (!pick) {
         return false;
     }
-    const int number = circuit->get<int>();
-    o.line = shortestText(*zo) + "," + shortestText(*bo);
-    if (number == 10) {
-        o.circuit = "10";
-    } else {
-        const Json* kind = member(*stub, "kind");
-        const auto zs = numberAt(*stub, "zs");
-        const auto bs = numberAt(*stub, "bs");
-        if ((number != 21 && number != 22 && number != 31 && number != 32) || kind == nullptr ||
-            !zs || !bs) {
-            error = "--design: design " + std::to_string(pick) + " of " + name +
-                    " is not a circuit of the analysis";
-            return false;
-        }
-        // The analysis catalogue numbers the stub's end and its kind: 20 and 25 at the load,
-        // 30 and 35 at the input, open and shorted.
-        const int end = number / 10 == 2 ? 20 : 30;
-        o.circuit = std::to_string(end + (*kind == "open" ? 0 : 5));
-        o.stub = shortestText(*zs) + "," + shortestText(*bs);
+    const std::size_t picked = *pick;
+    const Json& d = *tableOrder(*designs)[picked - 1];
+    if (!readTransformer(d, "design " + std::to_string(picked) + " of " + name, o, error)) {
+        return false;
     }
     if (o.mode.empty()) {
         o.mode = "input";
     }
-    if (o.load.empty() && o.mode == "input") {
-        const Json* file = member(document, "load_file");
-        const Json* load = member(document, "load_given");
-        if (file != nullptr && !file->is_null()) {
-            const Json* fileName = member(*file, "name");
-            error = "--design: the load of " + name + " is the Touchstone file " +
-                    (fileName != nullptr && fileName->is_string() ? fileName->get<std::string>()
-                                                                  : "given") +
-                    ", which analyze does not take: expected --load Z for it";
-            return false;
-        }
-        const Json* format = load == nullptr ? nullptr : member(*load, "format");
-        const Json* values = load == nullptr ? nullptr : member(*load, "values");
-        if (format == nullptr || !format->is_string() || values == nullptr || !values->is_array() ||
-            values->size() != 2 || !(*values)[0].is_number() || !(*values)[1].is_number()) {
-            error = "--design: " + name + " has no load_given, expected --load Z";
-            return false;
-        }
-        o.loadFormat = format->get<std::string>();
-        o.load = shortestText((*values)[0].get<double>()) + "," +
-                 shortestText((*values)[1].get<double>());
+    if (o.load.empty() && o.mode == "input" && !readLoad(document, name, o, error)) {
+        return false;
     }
     if (o.common.freq.empty()) {
         if (const auto hz = numberAt(document, "frequency_hz")) {

@@ -105,7 +105,7 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
 }
 
 std::string subcommandHelp(const CLI::App& command, std::size_t width) {
-    const std::string name = command.get_name();
+    const std::string& name = command.get_name();
     std::string out = usageOf(name);
     out += wrapped(command.get_description(), 0, width);
     for (const Group& group : groupsOf(name)) {

@@ -192,6 +192,54 @@ std::string loadModelText(const DesignReport& report) {
                    : "resistor model of the load";
 }
 
+// The head of the design table: the columns that the run has figures for.
+std::vector<std::string> tableHead(const DesignReport& report, bool ranked) {
+    std::vector<std::string> head{"circuit", "stub", "Zo/Ohm", "bo/deg", "Zs/Ohm", "bs/deg"};
+    if (ranked) {
+        head.insert(head.begin(), "rank");
+    }
+    if (report.designCase.frequencyHz) {
+        head.push_back("line/mm");
+        head.push_back("stub/mm");
+    }
+    head.insert(head.end(), {"Zin/Ohm", "RL/dB", "|Gamma|"});
+    if (report.band) {
+        head.push_back("VSWR<=2/%");
+        head.push_back("VSWR<=1.5/%");
+    }
+    return head;
+}
+
+// Design k's row of the table, under tableHead's columns.
+std::vector<std::string> tableRow(const DesignReport& report, std::size_t k, bool ranked,
+                                  const TableDigits& digits) {
+    const int n = digits.significant;
+    const Design& d = report.outcome.designs[k];
+    const BandDesign* b = bandOf(report, k);
+    std::vector<std::string> row{std::to_string(d.circuit),
+                                 d.stub ? std::string(stubKindName(d.stub->open)) : "-",
+                                 roundedText(d.zo, n),
+                                 roundedText(d.bo, n),
+                                 d.stub ? roundedText(d.stub->zs, n) : "-",
+                                 d.stub ? roundedText(d.stub->bs, n) : "-"};
+    if (ranked) {
+        row.insert(row.begin(),
+                   b->rank ? std::to_string(*b->rank) + (*b->rank == 1 ? " *" : "") : "-");
+    }
+    if (report.designCase.frequencyHz) {
+        row.push_back(d.lineMm ? fixedText(*d.lineMm, digits.mmPlaces()) : "-");
+        row.push_back(d.stubMm ? fixedText(*d.stubMm, digits.mmPlaces()) : "-");
+    }
+    row.push_back(zinText(d.zin, digits.zinPlaces()));
+    row.push_back(d.mismatch ? returnLossText(*d.mismatch, digits.lossPlaces()) : "-");
+    row.push_back(d.mismatch ? roundedText(*d.mismatch, digits.gammaDigits()) : "-");
+    if (b) {
+        row.push_back(bandPercentText(b->bandwidth.vswr2, digits.bandPlaces()));
+        row.push_back(bandPercentText(b->bandwidth.vswr1_5, digits.bandPlaces()));
+    }
+    return row;
+}
+
 std::string designTextTable(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     const DesignOutcome& o = report.outcome;
@@ -224,47 +272,9 @@ std::string designTextTable(const DesignReport& report) {
                          [&](std::size_t a, std::size_t b) { return rankOf(a) < rankOf(b); });
     }
     if (!o.designs.empty()) {
-        const int n = digits.significant;
-        std::vector<std::vector<std::string>> rows;
-        std::vector<std::string> head{"circuit", "stub", "Zo/Ohm", "bo/deg", "Zs/Ohm", "bs/deg"};
-        if (ranked) {
-            head.insert(head.begin(), "rank");
-        }
-        if (c.frequencyHz) {
-            head.push_back("line/mm");
-            head.push_back("stub/mm");
-        }
-        head.insert(head.end(), {"Zin/Ohm", "RL/dB", "|Gamma|"});
-        if (report.band) {
-            head.push_back("VSWR<=2/%");
-            head.push_back("VSWR<=1.5/%");
-        }
-        rows.push_back(head);
+        std::vector<std::vector<std::string>> rows{tableHead(report, ranked)};
         for (const std::size_t k : order) {
-            const Design& d = o.designs[k];
-            const BandDesign* b = bandOf(report, k);
-            std::vector<std::string> row{std::to_string(d.circuit),
-                                         d.stub ? std::string(stubKindName(d.stub->open)) : "-",
-                                         roundedText(d.zo, n),
-                                         roundedText(d.bo, n),
-                                         d.stub ? roundedText(d.stub->zs, n) : "-",
-                                         d.stub ? roundedText(d.stub->bs, n) : "-"};
-            if (ranked) {
-                row.insert(row.begin(),
-                           b->rank ? std::to_string(*b->rank) + (*b->rank == 1 ? " *" : "") : "-");
-            }
-            if (c.frequencyHz) {
-                row.push_back(d.lineMm ? fixedText(*d.lineMm, digits.mmPlaces()) : "-");
-                row.push_back(d.stubMm ? fixedText(*d.stubMm, digits.mmPlaces()) : "-");
-            }
-            row.push_back(zinText(d.zin, digits.zinPlaces()));
-            row.push_back(d.mismatch ? returnLossText(*d.mismatch, digits.lossPlaces()) : "-");
-            row.push_back(d.mismatch ? roundedText(*d.mismatch, digits.gammaDigits()) : "-");
-            if (b) {
-                row.push_back(bandPercentText(b->bandwidth.vswr2, digits.bandPlaces()));
-                row.push_back(bandPercentText(b->bandwidth.vswr1_5, digits.bandPlaces()));
-            }
-            rows.push_back(row);
+            rows.push_back(tableRow(report, k, ranked, digits));
         }
         // The rank, the circuit and its stub begin every part of a table folded to the width.
         // The design's values, its match, its bands: each group stays together where it fits.

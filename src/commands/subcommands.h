@@ -45,6 +45,6 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o);
 
 // The run of a parsed subcommand: its output to write, or the line of its failure.
 Result runDesignCommand(const DesignOptions& o);
-Result runAnalyzeCommand(const AnalyzeOptions& o);
+Result runAnalyzeCommand(const AnalyzeOptions& given);
 
 }  // namespace mivok::commands

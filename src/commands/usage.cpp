@@ -153,8 +153,12 @@ std::string wordsFault(const CLI::App& command, std::span<const std::string> wor
         }
         const std::string name = longName(*option);
         if (option->get_required() && given.count(name) == 0) {
-            const std::string example = exampleOf(*option);
-            return name + ": missing, expected e.g. " + name + " " + example;
+            std::string line = name;
+            line += ": missing, expected e.g. ";
+            line += name;
+            line += " ";
+            line += exampleOf(*option);
+            return line;
         }
         for (const CLI::Option* other : option->get_excludes()) {
             if (given.count(name) != 0 && given.count(longName(*other)) != 0) {

@@ -28,7 +28,7 @@ std::string dataPath(const std::string& name) {
 json jsonOf(const std::vector<std::string>& args) {
     const ProgramRun run = runProgram(args);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const json out = json::parse(run.out);
+    json out = json::parse(run.out);
     // The document's warnings, each also on standard error.
     std::string warnings;
     for (const auto& w : out.value("warnings", json::array())) {
