@@ -120,6 +120,17 @@ bool da1HasSixel(std::string_view parameters) {
     }
 }
 
+CellSize cellSize(std::optional<int> statedWidth, std::optional<int> statedHeight, int columns,
+                  int rows, int xpixel, int ypixel) {
+    if (statedWidth && statedHeight && *statedWidth > 0 && *statedHeight > 0) {
+        return {*statedWidth, *statedHeight};
+    }
+    if (columns > 0 && rows > 0 && xpixel > 0 && ypixel > 0) {
+        return {xpixel / columns, ypixel / rows};
+    }
+    return {};
+}
+
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {
     if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 1) {
         return 0;

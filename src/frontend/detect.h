@@ -70,6 +70,18 @@ private:
     std::optional<int> cellHeight_;
 };
 
+// The terminal's cell in pixels: as the terminal stated it (the reply to CSI 16 t), else its
+// window's size in pixels (TIOCGWINSZ's ws_xpixel, ws_ypixel) over its columns and rows, rounded
+// down (xterm counts its border in: 484 x 329 pixels for 80 x 25 cells of 6 x 13); 0 x 0 when
+// neither is known.
+struct CellSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const CellSize&) const = default;
+};
+CellSize cellSize(std::optional<int> statedWidth, std::optional<int> statedHeight, int columns,
+                  int rows, int xpixel, int ypixel);
+
 // True when the DA1 parameters list attribute 4 (sixel graphics) as a whole parameter.
 bool da1HasSixel(std::string_view parameters);
 
