@@ -8,7 +8,7 @@
 #include "commands/numbers.h"
 #include "commands/terminal_plot.h"
 #include "frontend/options.h"
-#include "frontend/picture.h"
+#include "frontend/terminal_picture.h"
 
 namespace mivok::commands {
 

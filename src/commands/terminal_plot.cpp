@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frontend/picture.h"
+#include "frontend/terminal_picture.h"
 
 namespace mivok::commands {
 

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "frontend/detect.h"
-#include "frontend/picture.h"
+#include "frontend/terminal_picture.h"
 
 namespace {
 
