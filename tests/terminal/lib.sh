@@ -4,6 +4,10 @@
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
+# The tests read the screen as characters: tmux and the shell's own lengths (${#...}) count
+# them only in a UTF-8 locale, whatever locale the caller has (none at all under env -i or cron).
+export LC_ALL=C.UTF-8
+
 SOCKET="mivok-test-$$-$(basename "$0" .sh)"
 SERVER_PID=
 WORK=$(mktemp -d)
