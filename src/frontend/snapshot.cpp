@@ -35,6 +35,21 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+// The room left for snapshot files under limitSnapshotSpace; none set, the disk decides.
+std::optional<std::size_t> spaceLeft;
+
+// fwrite of the whole of `data`, or false with errno set.
+bool writeAll(std::FILE* file, const void* data, std::size_t length) {
+    if (spaceLeft) {
+        if (length > *spaceLeft) {
+            errno = ENOSPC;
+            return false;
+        }
+        *spaceLeft -= length;
+    }
+    return std::fwrite(data, 1, length, file) == length;
+}
+
 // What a libpng call reports back through its error and I/O pointers. Plain data only: it
 // lives across the setjmp in encodePng.
 struct PngSink {
@@ -53,7 +68,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 void onPngWrite(png_structp png, png_bytep data, std::size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, sink->file) != length) {
+    if (!writeAll(sink->file, data, length)) {
         sink->writeErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
     }
@@ -249,6 +264,8 @@ bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::
 
 }  // namespace
 
+void limitSnapshotSpace(std::optional<std::size_t> bytes) { spaceLeft = bytes; }
+
 Image renderImage(const video::Screen& screen, int scale) {
     using video::Screen;
     scale = clampScale(scale);
@@ -436,7 +453,7 @@ bool SnapshotSource::save(const video::Screen& screen, const std::string& base) 
     const std::string text = screenText(screen);
     const std::string txtTemporary =
         writeTemporary(dir_, txt, &error_, [&](std::FILE* file, std::string* reason) {
-            if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+            if (!writeAll(file, text.data(), text.size())) {
                 *reason = std::strerror(errno);
                 return false;
             }

@@ -90,7 +90,7 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>"$WO
 elif unshare -rm true 2>"$WORK/mount.err"; then
     unshare -rm bash "$0" "$MIVOK" --full-disk "$WORK" || exit 1
 else
-    echo "SKIP: neither a tmpfs nor a user namespace here ($(cat "$WORK/mount.err")): the full-disk check did not run"
+    echo "SKIP: neither a tmpfs nor a user namespace here ($(cat "$WORK/mount.err")): the whole program did not meet a full disk (Snapshots.FullDiskKeepsWholePairsAndNoTemporaries checks the writer through its fault seam)"
     exit 77
 fi
 echo PASS
