@@ -172,7 +172,7 @@ Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view 
     }
     // Without a DC path the operating point before the AC analysis has a singular matrix, which
     // ngspice reports at length while it steps gmin; 1 TOhm to ground gives it one and changes
-    // the input impedance by a part in 1e10.
+    // the input impedance by |Zin| / 1 TOhm relative.
     if (!dcPathToGround(design)) {
         element(out, "Rdc", "in", "0", 1e12);
     }
