@@ -2,13 +2,14 @@
 // sequences cut anywhere, bytes above 127, erasing across a wrapped row and past the start.
 // The first two bytes place the prompt (screen mode, row, column); the rest are typed. After
 // every byte the screen must show what the editor keeps, the way a person reads it:
-// - the line holds at most 126 characters, and never a control character (C0 or DEL);
+// - the line holds at most 126 bytes, and never a control character (C0 or DEL);
 // - the cursor stands on the screen, right behind the shown line, and the cell under it is
 //   blank (nothing left over from an erased character); on the graphics screen, characters
 //   typed into the last cell of the bottom row share it (the picture never scrolls while a line
 //   is typed), and the cell shows the latest of them;
-// - reading back from the cursor, the cells show the line as echoed (a tab as a blank, any
-//   other byte that is not printable as '?'), and before it the prompt, untouched by erasing;
+// - reading back from the cursor, the cells show the line as echoed (a tab as a blank, one '?'
+//   for each UTF-8 sequence or other byte that is not printable), and before it the prompt,
+//   untouched by erasing;
 // - every cell holds printable ASCII.
 // Enter, Ctrl-C and Ctrl-D on an empty line end the line; the next one starts on a new row.
 
@@ -47,6 +48,30 @@ char cellAt(const Screen& screen, int position) {
     return screen.charAt(position % screen.columns(), position / screen.columns());
 }
 
+// The line as the screen shows it: ASCII as echoed, and one '?' for each UTF-8 sequence (a lead
+// byte and as many of the continuation bytes it announces as follow it) or any other byte.
+std::string shownLine(const std::string& line) {
+    std::string shown;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto lead = static_cast<unsigned char>(line[i++]);
+        if (lead < 0x80) {
+            shown += mivok::console::echoText(std::string_view(&line[i - 1], 1));
+            continue;
+        }
+        shown += '?';
+        int wanted = lead >= 0xc2 && lead <= 0xdf   ? 1
+                     : lead >= 0xe0 && lead <= 0xef ? 2
+                     : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                    : 0;
+        while (wanted > 0 && i < line.size() &&
+               (static_cast<unsigned char>(line[i]) & 0xc0) == 0x80) {
+            ++i;
+            --wanted;
+        }
+    }
+    return shown;
+}
+
 void checkShownLine(const Screen& screen, const mivok::frontend::LineEditor& editor) {
     const std::string& line = editor.line();
     if (line.size() > mivok::console::maxLineLength) {
@@ -64,7 +89,7 @@ void checkShownLine(const Screen& screen, const mivok::frontend::LineEditor& edi
         breach("the cursor is off the screen", screen, line);
     }
     const int cursor = screen.cursorRow() * columns + screen.cursorColumn();
-    std::string shown = mivok::console::echoText(line);
+    std::string shown = shownLine(line);
     const std::size_t held = editor.held();
     if (held > 0) {
         if (!screen.graphics() || cursor != Screen::rows * columns - 1 || held > shown.size()) {

@@ -21,6 +21,7 @@ test_packages=(
   tmux                                   # the full-screen front end in a real terminal
   xterm xvfb x11-utils xdotool xfonts-base imagemagick libsixel-bin  # sixel on a real screen
   python3-scikit-rf python3-numpy ngspice  # files read back by other tools
+  poppler-utils                          # the PDF plots read back as text and pages
 )
 ci_packages=(
   clang-14 libclang-rt-14-dev            # fuzzing

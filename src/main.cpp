@@ -115,9 +115,14 @@ int main(int argc, char** argv) {
     // A snapshot folder that cannot be used is found out before anything is shown.
     if (!options.screensDir.empty()) {
         std::string error;
-        if (!frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error)) {
+        std::string notice;
+        if (!frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error,
+                                          &notice)) {
             report("mivok: --screens: " + error + "\n");
             return exitUsage;
+        }
+        if (!notice.empty()) {
+            report("mivok: --screens: " + notice + "\n");
         }
     }
 

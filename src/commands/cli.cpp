@@ -47,6 +47,7 @@ struct CommonOptions {
     std::string touchstone;
     std::string spice;
     std::string plot;
+    std::string paper = "a4";
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -161,6 +162,11 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
         ->type_name("FILE");
+    command
+        .add_option("--paper", o.paper,
+                    "the sheet of a PDF plot, one page per design, landscape: a4 (the default) "
+                    "or letter")
+        ->type_name("SIZE");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -348,6 +354,10 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                 "terminal";
         return std::nullopt;
     }
+    if (!plot::paperNamed(o.paper)) {
+        error = "--paper: " + inQuotes(o.paper) + " is not a paper size: expected a4 or letter";
+        return std::nullopt;
+    }
     if (o.plot == "-") {
         if (o.json || o.csv) {
             error = std::string("--plot - and ") + (o.json ? "--json" : "--csv") +
@@ -407,7 +417,9 @@ bool addBandOutputs(const CommonOptions& o, const BandReport& band, Result& resu
             result.terminalPlot = std::move(drawn);
             result.referenceOhm = band.referenceOhm;
         } else {
-            std::string bytes = plot::sheetBytes(o.plot, drawn, band.referenceOhm, error);
+            std::string bytes =
+                plot::sheetBytes(o.plot, drawn, band.referenceOhm, error,
+                                 plot::paperNamed(o.paper).value_or(plot::Paper::a4));
             if (!error.empty()) {
                 return false;
             }

@@ -1,5 +1,6 @@
 #include "frontend/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/line_source.h"
@@ -28,31 +29,88 @@ bool atLastCell(const video::Screen& screen) {
 void LineEditor::start() {
     state_ = State::text;
     line_.clear();
+    characterBytes_.clear();
+    continuations_ = 0;
     held_ = 0;
 }
 
-void LineEditor::insert(char c, video::Screen& screen) {
+void LineEditor::expire() { state_ = State::text; }
+
+namespace {
+// The continuation bytes a UTF-8 lead byte announces; 0 for a byte that starts no sequence.
+int continuationsAfter(unsigned char byte) {
+    if (byte >= 0xc2 && byte <= 0xdf) {
+        return 1;
+    }
+    if (byte >= 0xe0 && byte <= 0xef) {
+        return 2;
+    }
+    if (byte >= 0xf0 && byte <= 0xf4) {
+        return 3;
+    }
+    return 0;
+}
+
+// What the screen shows for the character that starts at `first` and has `bytes` bytes.
+char shownFor(const std::string& line, std::size_t first, std::size_t bytes) {
+    return bytes == 1 ? video::shownChar(line[first]) : '?';
+}
+}  // namespace
+
+// A byte above 127: the next byte of the UTF-8 sequence being typed, or the start of a new
+// character (a '?' on the screen).
+void LineEditor::insertByte(unsigned char byte, video::Screen& screen) {
+    const bool continuation = byte >= 0x80 && byte <= 0xbf;
+    if (continuations_ > 0 && continuation) {
+        if (line_.size() >= console::maxLineLength) {
+            return;
+        }
+        line_.push_back(static_cast<char>(byte));
+        ++characterBytes_.back();
+        --continuations_;
+        return;
+    }
+    const std::size_t before = line_.size();
+    insert(static_cast<char>(byte), '?', screen);
+    continuations_ = line_.size() > before ? continuationsAfter(byte) : 0;
+}
+
+void LineEditor::insert(char c, char shown, video::Screen& screen) {
+    continuations_ = 0;
     if (line_.size() >= console::maxLineLength) {
         return;
     }
     line_.push_back(c);
+    characterBytes_.push_back(1);
     if (held_ > 0 || atLastCell(screen)) {
         // put() would scroll the whole picture up one text row while it is being looked at.
-        screen.putInPlace(c);
+        screen.putInPlace(shown);
         ++held_;
         return;
     }
-    screen.put(c);
+    screen.put(shown);
 }
 
 void LineEditor::erase(video::Screen& screen) {
     if (line_.empty()) {
         return;
     }
-    line_.pop_back();
+    line_.resize(line_.size() - characterBytes_.back());
+    characterBytes_.pop_back();
+    // A sequence cut short before the erased character goes on with the next byte, so that the
+    // characters shown depend on the bytes kept alone, not on how they were typed.
+    continuations_ = 0;
+    if (!characterBytes_.empty()) {
+        const std::size_t bytes = characterBytes_.back();
+        const int wanted =
+            continuationsAfter(static_cast<unsigned char>(line_[line_.size() - bytes]));
+        continuations_ = std::max(0, wanted - static_cast<int>(bytes - 1));
+    }
     if (held_ > 0) {
         --held_;
-        screen.putInPlace(held_ > 0 ? line_.back() : ' ');
+        screen.putInPlace(held_ > 0 ? shownFor(line_, line_.size() - characterBytes_.back(),
+                                               characterBytes_.back())
+                                    : ' ');
         return;
     }
     if (screen.cursorColumn() > 0) {
@@ -90,12 +148,14 @@ EditStatus LineEditor::feed(unsigned char byte, video::Screen& screen) {
     }
     switch (state_) {
     case State::escape:
-        // ESC [ starts a control sequence, ESC O a single-shift key (SS3 arrows, F1 to F4);
-        // any other byte after ESC is an Alt-key and goes with it.
-        state_ = byte == '['   ? State::controlSequence
-                 : byte == 'O' ? State::singleShift
-                               : State::text;
-        return EditStatus::more;
+        // ESC [ starts a control sequence, ESC O a single-shift key (SS3 arrows, F1 to F4); after
+        // a lone Esc any other byte is typed as it is.
+        if (byte == '[' || byte == 'O') {
+            state_ = byte == '[' ? State::controlSequence : State::singleShift;
+            return EditStatus::more;
+        }
+        state_ = State::text;
+        break;
     case State::controlSequence:
         // Parameters and intermediates until the final byte.
         if (byte >= 0x40 && byte <= 0x7e) {
@@ -121,11 +181,13 @@ EditStatus LineEditor::feed(unsigned char byte, video::Screen& screen) {
     case ctrlD: return line_.empty() ? EditStatus::endOfInput : EditStatus::more;
     case ctrlL: return EditStatus::redraw;
     case escape: state_ = State::escape; return EditStatus::more;
-    case tab: insert(' ', screen); return EditStatus::more;
+    case tab: insert(' ', ' ', screen); return EditStatus::more;
     default: break;
     }
-    if (!isControl(byte)) {
-        insert(static_cast<char>(byte), screen);
+    if (byte >= 0x80) {
+        insertByte(byte, screen);
+    } else if (!isControl(byte)) {
+        insert(static_cast<char>(byte), static_cast<char>(byte), screen);
     }
     return EditStatus::more;
 }

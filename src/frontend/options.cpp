@@ -191,7 +191,7 @@ std::string helpText() {
            "  --teletype       use the plain line-by-line stream even on a terminal\n"
            "  --screens DIR    save each screen shown at a prompt in DIR as PNG and text\n"
            "  --screens-overwrite\n"
-           "                   replace the numbered snapshot files already in DIR\n"
+           "                   replace the snapshot files an earlier run listed in DIR\n"
            "  --scale N        pixel scale of the saved PNG images, 1 to 16 (default 1)\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"

@@ -204,6 +204,64 @@ View viewFor(const TerminalSize& size, int cursorRow, int cursorColumn) {
     return view;
 }
 
+// The screen row each terminal row of the view shows (-1: the hint), for the rows of `view`.
+using RowMap = std::array<int, viewRows + 1>;
+RowMap rowsOf(const View& view) {
+    RowMap rows{};
+    rows.fill(-1);
+    for (int r = 0; r < view.rows; ++r) {
+        rows[static_cast<std::size_t>(r + view.hintRows)] = r + view.top;
+    }
+    return rows;
+}
+
+// A graphics screen on one row less than it has (24 rows, a terminal with a status line) keeps
+// its top row, which names what the screen shows: the lowest blank row other than the cursor's
+// is left out instead; without one, the top row stands on the top line above the rows of the
+// cursor, as the hint of a small terminal does.
+void keepTopRow(const std::vector<Cell>& all, int cursorRow, View& view, RowMap& rows) {
+    if (view.hintRows != 0 || view.rows != viewRows - 1 || view.top == 0) {
+        return;
+    }
+    const auto blank = [&](int row) {
+        const auto first = all.begin() + static_cast<std::ptrdiff_t>(row) * viewColumns;
+        return std::all_of(first, first + viewColumns,
+                           [](const Cell& cell) { return cell.code == U' '; });
+    };
+    int left = -1;
+    for (int row = viewRows - 1; row > 0 && left < 0; --row) {
+        if (row != cursorRow && blank(row)) {
+            left = row;
+        }
+    }
+    if (left > 0) {
+        for (int r = 0; r < view.rows; ++r) {
+            rows[static_cast<std::size_t>(r)] = r < left ? r : r + 1;
+        }
+        return;
+    }
+    // Row 0 on the top line, then the rows that hold the cursor.
+    const int below = view.rows - 1;
+    const int top = std::clamp(cursorRow - below + 1, 1, viewRows - below);
+    rows[0] = 0;
+    for (int r = 0; r < below; ++r) {
+        rows[static_cast<std::size_t>(r + 1)] = top + r;
+    }
+}
+
+// The terminal column the cursor of the graphics screen stands in, in the symbols view: right
+// after the characters typed before it, which are written compactly from the left cell of their
+// word (see overlayText), so that it is where the next typed character appears.
+int symbolsCursorColumn(const Screen& screen) {
+    const int column = screen.cursorColumn();
+    const int row = screen.cursorRow();
+    int start = column;
+    while (start > 0 && screen.charAt(start - 1, row) != ' ') {
+        --start;
+    }
+    return 2 * start + (column - start);
+}
+
 std::string hintText(const TerminalSize& size) {
     return "Terminal " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
            ": enlarge it to 80 x 25";
@@ -404,9 +462,14 @@ std::string render(const Screen& screen, const RenderSettings& settings, Frame& 
                             static_cast<std::size_t>(grid.columns));
     Cursor target;
     if (!sixelNow) {
-        const int screenColumn = screen.cursorColumn() * (screen.graphics() ? 2 : 1);
-        const View view = viewFor(size, screen.cursorRow(), screenColumn);
+        const int screenColumn =
+            screen.graphics() ? symbolsCursorColumn(screen) : screen.cursorColumn();
+        View view = viewFor(size, screen.cursorRow(), screenColumn);
         const std::vector<Cell> all = screenCells(screen, settings.colour);
+        RowMap rows = rowsOf(view);
+        if (screen.graphics()) {
+            keepTopRow(all, screen.cursorRow(), view, rows);
+        }
         const auto cellIndex = [&](int column, int row) {
             return static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
                    static_cast<std::size_t>(column);
@@ -419,13 +482,19 @@ std::string render(const Screen& screen, const RenderSettings& settings, Frame& 
                 cells[cellIndex(c, 0)] = {static_cast<char32_t>(ch), hintStyle};
             }
         }
-        for (int r = 0; r < view.rows; ++r) {
+        for (int r = 0; r < view.rows + view.hintRows; ++r) {
+            const int shownRow = rows[static_cast<std::size_t>(r)];
+            if (shownRow < 0) {
+                continue;
+            }
             for (int c = 0; c < view.columns; ++c) {
-                cells[cellIndex(c, r + view.hintRows)] =
-                    all[static_cast<std::size_t>((r + view.top) * viewColumns + c + view.left)];
+                cells[cellIndex(c, r)] =
+                    all[static_cast<std::size_t>(shownRow * viewColumns + c + view.left)];
+            }
+            if (shownRow == screen.cursorRow()) {
+                target = {r, screenColumn - view.left};
             }
         }
-        target = {screen.cursorRow() - view.top + view.hintRows, screenColumn - view.left};
     }
 
     std::string body;
@@ -434,7 +503,16 @@ std::string render(const Screen& screen, const RenderSettings& settings, Frame& 
     if (full) {
         body += escapes::attributesOff;
         body += escapes::wrapOff;
-        body += escapes::eraseScreen;
+        if (sixelNow && settings.colour) {
+            // The whole window black around the picture, as the screen is black: on a light
+            // terminal the picture would be a black box, and its cursor at the edge lost in the
+            // white. The erase fills with the background colour set.
+            body += escapes::colours(0, sgrBackground(palette[0]));
+            body += escapes::eraseScreen;
+            body += escapes::attributesOff;
+        } else {
+            body += escapes::eraseScreen;
+        }
         appendChanges(std::vector<Cell>(cells.size()), cells, grid, size.columns, cursor, moves,
                       body);
     } else {

@@ -14,10 +14,14 @@
 // screen is black, so that its white shows on a light terminal too.
 //
 // A terminal smaller than 80 x 24 shows the rows and columns around the cursor and, on its top
-// row, a hint to enlarge it. Without colours (NO_COLOR), symbols and characters come in the
-// terminal's own colours, background included; a sixel image is a picture of the screen and
-// keeps its four colours.
+// row, a hint to enlarge it. On 24 rows the text screen shows the 24 that hold the cursor; a
+// graphics screen keeps its top row (the header of a result) and leaves out its lowest blank
+// row, or, with none, shows the top row above the 23 rows of the cursor. In the symbols view
+// the cursor stands right after the typed characters, where the next one appears. Without colours
+// (NO_COLOR), symbols and characters come in the terminal's own colours, background included; a
+// sixel image is a picture of the screen and keeps its four colours.
 //
+// While a sixel picture is shown the whole window is black around it (with colours allowed).
 // A sixel picture carries the text cursor of the graphics screen drawn into it (the bottom two
 // pixel rows of its cell, white), as the terminal's own cursor is hidden over the picture. After
 // the first frame only the part of the picture that changed is sent: the smallest image that

@@ -1,6 +1,7 @@
 #include "frontend/snapshot.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +39,9 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 // The room left for snapshot files under limitSnapshotSpace; none set, the disk decides.
 std::optional<std::size_t> spaceLeft;
 
-// fwrite of the whole of `data`, or false with errno set.
-bool writeAll(std::FILE* file, const void* data, std::size_t length) {
+// Takes `length` bytes of the room under limitSnapshotSpace; false with errno ENOSPC when there
+// is not as much left.
+bool takeSpace(std::size_t length) {
     if (spaceLeft) {
         if (length > *spaceLeft) {
             errno = ENOSPC;
@@ -47,7 +49,12 @@ bool writeAll(std::FILE* file, const void* data, std::size_t length) {
         }
         *spaceLeft -= length;
     }
-    return std::fwrite(data, 1, length, file) == length;
+    return true;
+}
+
+// fwrite of the whole of `data`, or false with errno set.
+bool writeAll(std::FILE* file, const void* data, std::size_t length) {
+    return takeSpace(length) && std::fwrite(data, 1, length, file) == length;
 }
 
 // What a libpng call reports back through its error and I/O pointers. Plain data only: it
@@ -244,6 +251,23 @@ std::string writeTemporary(const std::string& dir, const std::string& finalPath,
     return path;
 }
 
+// A new file written under a temporary name and renamed into place: a link planted under the
+// name is replaced, not followed, and a failed write leaves the name as it was.
+template <class Write>
+bool writeAndRename(const std::string& dir, const std::string& path, std::string* error,
+                    Write write) {
+    const std::string temporary = writeTemporary(dir, path, error, write);
+    if (temporary.empty()) {
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
     std::vector<png_byte> row(packedRowBytes(screen, scale));
     // One index a pixel, with room for the last byte's unused pixels.
@@ -293,23 +317,11 @@ Image renderImage(const video::Screen& screen, int scale) {
 bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
                     std::string* error) {
     scale = clampScale(scale);
-    // A file of its own first, then renamed over the name: a link planted there is replaced, not
-    // followed, and a failed write leaves the name as it was.
     const auto slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string temporary =
-        writeTemporary(dir, path, error, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale, reason);
-        });
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeAndRename(dir, path, error, [&](std::FILE* file, std::string* reason) {
+        return writePngFile(file, screen, scale, reason);
+    });
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
@@ -390,7 +402,162 @@ bool snapshotFiles(const std::string& dir, std::vector<std::string>* names, std:
 
 }  // namespace
 
-bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error) {
+// ---- The manifest: the files a run wrote in its folder -----------------------------------------
+// `.mivok-screens` in the folder lists the snapshot files of the last run there, one name a line
+// after a comment line; a name is added before its file is written, so that the list holds every
+// file of the run. --screens-overwrite removes what it lists and nothing else.
+
+namespace {
+
+constexpr const char* manifestName = ".mivok-screens";
+constexpr const char* manifestHeader = "# mivok --screens: the files the last run wrote here\n";
+constexpr std::size_t maxManifestBytes = 1 << 20;  // far more than any run's list
+constexpr std::size_t namesShown = 5;              // in a message about found files
+
+// The snapshot names the manifest of `dir` lists; false when there is none (or it is no regular
+// file, which this program never makes). Any other line is no name of ours and is passed over.
+bool readManifest(const std::string& dir, std::vector<std::string>* names) {
+    const int fd = open(joinPath(dir, manifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    while (text.size() < maxManifestBytes) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string name = text.substr(start, end - start);
+        if (isSnapshotName(name)) {
+            names->push_back(std::move(name));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// A fresh manifest that lists nothing yet.
+bool writeManifest(const std::string& dir, std::string* error) {
+    return writeAndRename(dir, joinPath(dir, manifestName), error,
+                          [](std::FILE* file, std::string* reason) {
+                              const std::string_view header = manifestHeader;
+                              if (!writeAll(file, header.data(), header.size())) {
+                                  *reason = std::strerror(errno);
+                                  return false;
+                              }
+                              return true;
+                          });
+}
+
+// Adds `names` to the manifest (made afresh if it went away; a link there is not followed).
+// False with the reason in `reason`.
+bool addToManifest(const std::string& dir, const std::vector<std::string>& names,
+                   std::string* reason) {
+    const int fd = open(joinPath(dir, manifestName).c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, newFileMode());
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    std::string lines;
+    for (const std::string& name : names) {
+        lines += name;
+        lines += '\n';
+    }
+    if (!takeSpace(lines.size())) {
+        *reason = std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    const char* p = lines.data();
+    std::size_t left = lines.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            *reason = std::strerror(n < 0 ? errno : ENOSPC);
+            close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// "a, b, c", at most namesShown of them, then how many there are in all.
+std::string someNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < namesShown; ++i) {
+        out += (i > 0 ? ", " : "") + names[i];
+    }
+    if (names.size() > namesShown) {
+        out += ", ... (" + std::to_string(names.size()) + " in all)";
+    }
+    return out;
+}
+
+// Removes the files of the earlier run that its manifest lists, and tells in `notice` how many
+// snapshot-like files stay because it did not write them. Refused without a manifest: what is
+// there was not written by a run of this program, or not by one that said so.
+bool removeEarlierRun(const std::string& dir, const std::vector<std::string>& found,
+                      std::string* error, std::string* notice) {
+    std::vector<std::string> listed;
+    if (!readManifest(dir, &listed)) {
+        if (found.empty()) {
+            return true;
+        }
+        setError(error, dir + " holds snapshot files without the list of an earlier run (" +
+                            someNames(found) +
+                            "); --screens-overwrite removes only listed files: move them away, "
+                            "or give another directory");
+        return false;
+    }
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    for (const std::string& name : listed) {
+        const std::string path = joinPath(dir, name);
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+            setError(error, "cannot remove " + path + ": " + std::strerror(errno));
+            return false;
+        }
+    }
+    std::vector<std::string> kept;
+    std::set_difference(found.begin(), found.end(), listed.begin(), listed.end(),
+                        std::back_inserter(kept));
+    if (!kept.empty() && notice != nullptr) {
+        *notice = "kept " + std::to_string(kept.size()) + " snapshot-like file" +
+                  (kept.size() == 1 ? "" : "s") + " in " + dir +
+                  " that the earlier run did not write (" + someNames(kept) + ")";
+    }
+    return true;
+}
+
+}  // namespace
+
+bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error,
+                        std::string* notice) {
     if (dir.empty()) {
         setError(error, "no snapshot directory given");
         return false;
@@ -418,12 +585,8 @@ bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* err
                             "); give another directory, or --screens-overwrite to replace them");
         return false;
     }
-    for (const std::string& name : earlier) {
-        const std::string path = joinPath(dir, name);
-        if (unlink(path.c_str()) != 0) {
-            setError(error, "cannot remove " + path + ": " + std::strerror(errno));
-            return false;
-        }
+    if (overwrite && !removeEarlierRun(dir, earlier, error, notice)) {
+        return false;
     }
     std::string probe = joinPath(dir, ".mivok-probe-XXXXXX");
     const int fd = mkstemp(probe.data());
@@ -434,15 +597,43 @@ bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* err
     }
     close(fd);
     unlink(probe.c_str());
-    return true;
+    return writeManifest(dir, error);
 }
 
 SnapshotSource::SnapshotSource(console::LineSource& inner, std::string dir, int scale)
     : inner_(inner), dir_(std::move(dir)), scale_(clampScale(scale)) {}
 
+namespace {
+// Whether anything stands under `path` (a link too): a file of this run is never there before the
+// run writes it, so anything found is someone else's and is left alone.
+bool taken(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+}  // namespace
+
+bool SnapshotSource::listPair(const std::string& png, const std::string& txt) {
+    for (const std::string* path : {&png, &txt}) {
+        if (taken(*path)) {
+            error_ = "cannot write " + *path + ": a file that this run did not write is there";
+            return false;
+        }
+    }
+    std::string reason;
+    const auto name = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    if (!addToManifest(dir_, {name(txt), name(png)}, &reason)) {
+        error_ = "cannot write " + png + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
 bool SnapshotSource::save(const video::Screen& screen, const std::string& base) {
     const std::string png = base + ".png";
     const std::string txt = base + ".txt";
+    if (!listPair(png, txt)) {
+        return false;
+    }
     const std::string pngTemporary =
         writeTemporary(dir_, png, &error_, [&](std::FILE* file, std::string* reason) {
             return writePngFile(file, screen, scale_, reason);

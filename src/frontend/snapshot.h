@@ -36,12 +36,16 @@ bool readPng(const std::string& path, Image* image, std::string* error);
 // The character grid, one line per text row, trailing blanks removed.
 std::string screenText(const video::Screen& screen);
 
-// Creates `dir` if needed and checks that it can be written; false with `error` set otherwise.
-// Only the directory itself is created, not missing parents: a mistyped path is reported rather
-// than turned into a tree of new directories. A directory that holds numbered snapshot files
-// already (of an earlier run) is refused, so that runs do not mix, unless `overwrite` is set:
-// then those files, and nothing else in the directory, are removed first.
-bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error);
+// Creates `dir` if needed, checks that it can be written and starts the run's manifest there
+// (`.mivok-screens`, the list of the snapshot files the run writes); false with `error` set
+// otherwise. Only the directory itself is created, not missing parents: a mistyped path is
+// reported rather than turned into a tree of new directories. A directory that holds numbered
+// snapshot files already (of an earlier run) is refused, so that runs do not mix, unless
+// `overwrite` is set: then exactly the files the earlier run's manifest lists are removed, and
+// no other file in the directory is touched; the snapshot-like files that stay are counted in
+// `notice` (left alone when none stays). Without a manifest, such files are refused even then.
+bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* error,
+                        std::string* notice = nullptr);
 // True for the names of snapshot files: four or more digits, then ".png" or ".txt".
 bool isSnapshotName(const std::string& name);
 
@@ -51,10 +55,11 @@ bool isSnapshotName(const std::string& name);
 void limitSnapshotSpace(std::optional<std::size_t> bytes);
 
 // Wraps a line source: saves a snapshot pair before every wait for a line. The n-th wait writes
-// the files numbered n. Each pair is written under temporary names that no other file has
-// (a symbolic link planted in the directory is never followed) and renamed into place, the
-// text first, so that there is never a picture without its text. The first pair that cannot
-// be saved (a full disk) ends the snapshots of the run; the run itself goes on.
+// the files numbered n, listed in the manifest before they are written; a file already under
+// one of those names is not this run's, and is never replaced. Each pair is written under temporary
+// names that no other file has (a symbolic link planted in the directory is never followed) and
+// renamed into place, the text first, so that there is never a picture without its text. The first
+// pair that cannot be saved (a full disk) ends the snapshots of the run; the run itself goes on.
 class SnapshotSource : public console::LineSource {
 public:
     SnapshotSource(console::LineSource& inner, std::string dir, int scale);
@@ -67,6 +72,7 @@ public:
 
 private:
     bool save(const video::Screen& screen, const std::string& base);
+    bool listPair(const std::string& png, const std::string& txt);
 
     console::LineSource& inner_;
     std::string dir_;

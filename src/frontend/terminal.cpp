@@ -102,7 +102,7 @@ void onFlag(int sig) {
 
 void restoreAtExit() { restoreTerminal(); }
 
-enum class Handling { flag, ending, crash, stop };
+enum class Handling { none, flag, ending, crash, stop };
 struct HandledSignal {
     int sig;
     Handling handling;
@@ -111,9 +111,24 @@ constexpr HandledSignal handledSignals[] = {
     {SIGINT, Handling::flag},
     {SIGWINCH, Handling::flag},
     {SIGCONT, Handling::flag},
+    // Every signal whose default action ends the process (some with a core) gives the terminal
+    // back first: those sent by a user or a parent, timers and resource limits.
     {SIGTERM, Handling::ending},
     {SIGHUP, Handling::ending},
     {SIGQUIT, Handling::ending},
+    {SIGUSR1, Handling::ending},
+    {SIGUSR2, Handling::ending},
+    {SIGALRM, Handling::ending},
+    {SIGVTALRM, Handling::ending},
+    {SIGPROF, Handling::ending},
+    {SIGXCPU, Handling::ending},
+    {SIGXFSZ, Handling::ending},
+    {SIGPIPE, Handling::ending},
+    {SIGIO, Handling::ending},
+    {SIGPWR, Handling::ending},
+    {SIGSTKFLT, Handling::ending},
+    {SIGSYS, Handling::ending},
+    {SIGTRAP, Handling::ending},
     // Faults of the program's own making: the terminal is given back before the core is written.
     {SIGSEGV, Handling::crash},
     {SIGBUS, Handling::crash},
@@ -122,19 +137,36 @@ constexpr HandledSignal handledSignals[] = {
     {SIGABRT, Handling::crash},
     {SIGTSTP, Handling::stop},
 };
-constexpr std::size_t handledCount = std::size(handledSignals);
-static_assert(handledCount == TerminalFrontEnd::handledSignalCount);
+static_assert(NSIG <= TerminalFrontEnd::signalLimit);
+
+// How a run handles signal `sig`; the real-time signals end the process by default too.
+Handling handlingOf(int sig) {
+    for (const auto& [handled, handling] : handledSignals) {
+        if (handled == sig) {
+            return handling;
+        }
+    }
+    return sig >= SIGRTMIN && sig <= SIGRTMAX ? Handling::ending : Handling::none;
+}
+
+using PreviousActions = std::array<struct sigaction, TerminalFrontEnd::signalLimit>;
 
 // Installs the handlers and keeps what was there before. A signal the parent chose to ignore
-// (SIGHUP under nohup, for one) stays ignored; only a crash is always caught.
-void installHandlers(std::array<struct sigaction, handledCount>& previous) {
-    for (std::size_t i = 0; i < handledCount; ++i) {
-        const auto [sig, handling] = handledSignals[i];
-        ::sigaction(sig, nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_IGN && handling != Handling::crash) {
+// (SIGHUP under nohup, SIGPIPE as the program itself sets it, for two) stays ignored; only a
+// crash is always caught.
+void installHandlers(PreviousActions& previous) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const Handling handling = handlingOf(sig);
+        if (handling == Handling::none) {
+            continue;
+        }
+        auto& before = previous[static_cast<std::size_t>(sig)];
+        ::sigaction(sig, nullptr, &before);
+        if (before.sa_handler == SIG_IGN && handling != Handling::crash) {
             continue;
         }
         switch (handling) {
+        case Handling::none: break;
         case Handling::flag:
             // No SA_RESTART: a flag signal must wake the wait for a key.
             setAction(sig, onFlag, 0);
@@ -146,9 +178,11 @@ void installHandlers(std::array<struct sigaction, handledCount>& previous) {
     }
 }
 
-void removeHandlers(const std::array<struct sigaction, handledCount>& previous) {
-    for (std::size_t i = 0; i < handledCount; ++i) {
-        ::sigaction(handledSignals[i].sig, &previous[i], nullptr);
+void removeHandlers(const PreviousActions& previous) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (handlingOf(sig) != Handling::none) {
+            ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+        }
     }
 }
 
@@ -284,25 +318,29 @@ void TerminalFrontEnd::askTerminal() {
 void TerminalFrontEnd::updateSettings() {
     winsize ws{};
     TerminalSize size;
-    int cellWidth = replyCellWidth_ > 0 ? replyCellWidth_ : defaultCellWidth;
-    int cellHeight = replyCellHeight_ > 0 ? replyCellHeight_ : defaultCellHeight;
+    // The cell size the terminal stated; else the one its window size in pixels gives (xterm
+    // counts its border in, 2 pixels on each side by default, which rounding down takes out).
+    int cellWidth = replyCellWidth_;
+    int cellHeight = replyCellHeight_;
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size = {ws.ws_col, ws.ws_row};
-        if (replyCellWidth_ == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        if (cellWidth == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
             cellWidth = ws.ws_xpixel / ws.ws_col;
             cellHeight = ws.ws_ypixel / ws.ws_row;
         }
     }
     settings_.size = size;
     settings_.colour = choice_.colour;
-    const int scale =
-        sixelCapable_ ? sixelScale(cellWidth, cellHeight, size.columns, size.rows) : 0;
+    const int scale = sixelCapable_ ? sixelScale(cellWidth > 0 ? cellWidth : defaultCellWidth,
+                                                 cellHeight > 0 ? cellHeight : defaultCellHeight,
+                                                 size.columns, size.rows)
+                                    : 0;
     // An image that does not fit would scroll the screen: such a terminal gets the symbols.
     settings_.sixel = scale > 0;
     settings_.sixelScale = scale > 0 ? scale : 1;
-    // Only a cell size the terminal stated itself places an update exactly on its cells.
-    settings_.cellWidth = replyCellWidth_;
-    settings_.cellHeight = replyCellHeight_;
+    // With the cell size known, an update is placed exactly on its cells.
+    settings_.cellWidth = cellWidth;
+    settings_.cellHeight = cellHeight;
 }
 
 bool TerminalFrontEnd::handleSignals() {
@@ -339,7 +377,7 @@ bool TerminalFrontEnd::draw(const video::Screen& screen) {
     return false;
 }
 
-TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
+TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput(int timeoutMs) {
     // The flag signals stay blocked from the look at the flags until ppoll unblocks them, so
     // that one arriving in between still wakes the wait.
     const sigset_t flags = flagSignalSet();
@@ -350,11 +388,15 @@ TerminalFrontEnd::Wait TerminalFrontEnd::waitForInput() {
         return Wait::signal;
     }
     pollfd p{in_, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, nullptr, &original);
+    const timespec timeout{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
+    const int ready = ::ppoll(&p, 1, timeoutMs >= 0 ? &timeout : nullptr, &original);
     const int pollErrno = errno;
     ::sigprocmask(SIG_SETMASK, &original, nullptr);
     if (ready < 0) {
         return pollErrno == EINTR || pollErrno == EAGAIN ? Wait::signal : Wait::closed;
+    }
+    if (ready == 0) {
+        return Wait::timeout;
     }
     if ((p.revents & POLLIN) == 0) {
         return Wait::closed;  // hung up or in error
@@ -399,9 +441,13 @@ console::TypedLine TerminalFrontEnd::readLine(video::Screen& screen) {
         if (!draw(screen)) {
             return {LineStatus::endOfInput, {}};
         }
-        switch (waitForInput()) {
+        // An open escape sequence waits a little for the rest of its key; the whole wait
+        // begins again after a signal, which does no harm.
+        const bool sequence = editor_.inSequence();
+        switch (waitForInput(sequence ? LineEditor::sequenceTimeoutMs : -1)) {
         case Wait::input:
         case Wait::signal: break;
+        case Wait::timeout: editor_.expire(); break;
         case Wait::closed: return {LineStatus::endOfInput, {}};
         }
     }

@@ -3,7 +3,8 @@
 // the terminal while the program runs. It saves the terminal's settings before changing
 // anything, switches to raw input on the alternate screen, draws the Screen whenever the program
 // waits for a line and whenever a key changed it, and gives the terminal back on every way out:
-// the end of the run, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, a crash, and Ctrl-Z (until SIGCONT).
+// the end of the run, Ctrl-C, every signal that ends the process (SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, SIGXCPU, the real-time signals ...), a crash, and Ctrl-Z (until SIGCONT).
 
 #include <signal.h>
 
@@ -44,17 +45,19 @@ public:
     bool writeFailed() const { return writeErrno_ != 0; }
     int writeErrno() const { return writeErrno_; }
 
-    // The signals whose handlers a run installs (and whose earlier actions it restores).
-    static constexpr std::size_t handledSignalCount = 12;
+    // One more than the highest signal number: the earlier actions a run restores are kept by
+    // signal number.
+    static constexpr std::size_t signalLimit = 65;
 
 private:
-    enum class Wait { input, signal, closed };
+    enum class Wait { input, signal, timeout, closed };
 
     void updateSettings();
     // Acts on the flags the signal handlers set; true on an interrupt.
     bool handleSignals();
     bool draw(const video::Screen& screen);
-    Wait waitForInput();
+    // Waits for bytes (at most `timeoutMs`, or without end when it is negative) or a signal.
+    Wait waitForInput(int timeoutMs);
     void askTerminal();
 
     int in_;
@@ -71,7 +74,7 @@ private:
     LineEditor editor_;
     std::string pending_;  // bytes read but not yet fed to the editor
     std::size_t pendingUsed_ = 0;
-    std::array<struct sigaction, handledSignalCount> previousActions_{};
+    std::array<struct sigaction, signalLimit> previousActions_{};
 };
 
 }  // namespace mivok::frontend

@@ -1,13 +1,16 @@
 #pragma once
 // The picture of one or more designs: for each, a Smith chart normalised to the reference (the
-// load, the transformation path at f0, the desired input, the locus of Zin over the sweep, the
-// circle of VSWR 2 about Zd) beside a panel of return loss against frequency with the bands of
-// VSWR <= 2 and <= 1.5 marked. One drawing for every surface.
+// load, the transformation path at f0, the desired input, the locus of Zin over the sweep with its
+// ends, f0 and a few frequencies between marked, the circle of VSWR 2 about Zd, and for a design
+// with a shunt stub the admittance grid over the impedance grid) beside a panel of return loss
+// against frequency with the bands of VSWR <= 2 and <= 1.5 marked. One drawing for every surface.
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "band/network.h"
@@ -32,6 +35,34 @@ inline constexpr Rgb desiredColour{0.0, 0.2, 0.8};
 inline constexpr Rgb vswrCircleColour{0.0, 0.6, 0.0};
 inline constexpr Rgb pathColour{0.0, 0.0, 0.0};
 inline constexpr Rgb locusColour{0.9, 0.45, 0.0};
+inline constexpr Rgb markColour{0.55, 0.25, 0.0};  // the ticks across the locus, and its labels
+inline constexpr Rgb impedanceGridColour{0.75, 0.75, 0.75};
+inline constexpr Rgb admittanceGridColour{0.8, 0.68, 0.9};
+
+// The frequencies marked on the locus of Zin: the ends of the sweep and f0 (when it lies inside
+// it) labelled, and a few round frequencies between, ticked. In increasing frequency.
+struct FrequencyMark {
+    double fHz = 0;
+    enum Kind { start, stop, f0, tick } kind = tick;
+};
+std::vector<FrequencyMark> frequencyMarks(const PlotDesign& p);
+
+// The range of the return-loss axis in dB: 0 to 30 unless the data need more (more than a quarter
+// of the sweep above 30 dB, or a return loss below 0); a spike above the top is drawn clipped with
+// its value written.
+struct ReturnLossAxis {
+    double bottom = 0, top = 30, step = 5;
+};
+ReturnLossAxis returnLossAxis(const std::vector<band::Response>& sweep);
+
+// The sheets of paper a PDF is printed on, landscape.
+enum class Paper { a4, letter };
+// "a4" or "letter", in any case.
+std::optional<Paper> paperNamed(std::string_view name);
+struct PageSize {
+    double width = 0, height = 0;  // points
+};
+PageSize pageSize(Paper paper);
 
 // The size of the sheet for `count` designs, in surface units (points for SVG and PDF, pixels
 // for PNG): one row of chart and panel per design.
@@ -48,16 +79,21 @@ ChartFrame chartFrame(double x, double y, double width, double height);
 void drawSheet(cairo_t* cr, double width, double height, const std::vector<PlotDesign>& designs,
                double referenceOhm);
 
-// The file of the sheet for `path` (SVG, PNG or PDF by its extension, rowWidth x rowHeight per
-// design) as bytes, for a writer that puts them in place whole; `error` is set (and nothing is
-// given) for an unknown extension or a failure of the drawing.
+// One design on a page of width x height (points), within a margin of 1 cm.
+void drawPage(cairo_t* cr, double width, double height, const PlotDesign& design,
+              double referenceOhm);
+
+// The file of the sheet for `path` by its extension, as bytes, for a writer that puts them in
+// place whole: SVG and PNG one sheet of rowWidth x rowHeight per design (the SVG's labels as
+// <text>), PDF one page of `paper` per design (its labels as text). `error` is set (and nothing
+// is given) for an unknown extension or a failure of the drawing.
 std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& designs,
-                       double referenceOhm, std::string& error);
+                       double referenceOhm, std::string& error, Paper paper = Paper::a4);
 // Whether `path` ends in .svg, .png or .pdf (in any case).
 bool plotNameKnown(const std::string& path);
 
-// Writes the sheet to `path`, as SVG, PNG or PDF by its extension (of rowWidth x rowHeight per
-// design), through a temporary name in the same folder that is renamed when complete. Returns
+// Writes the sheet to `path`, as SVG, PNG or PDF by its extension (as sheetBytes gives it, a PDF
+// on A4), through a temporary name in the same folder that is renamed when complete. Returns
 // an error text, or an empty string.
 std::string writePlot(const std::string& path, const std::vector<PlotDesign>& designs,
                       double referenceOhm);

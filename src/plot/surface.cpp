@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "plot/plot.h"
+#include "plot/text.h"
 
 namespace mivok::plot {
 
@@ -52,14 +53,18 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 // Draws into a surface of `kind` whose bytes go to `out`; returns cairo's failure, or an empty
 // string.
-std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0) {
-    const double w = rowWidth;
-    const double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
+std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& designs, double r0,
+                   Paper paper) {
+    double w = rowWidth;
+    double h = rowHeight * static_cast<double>(std::max<std::size_t>(designs.size(), 1));
     cairo_surface_t* surface = nullptr;
     if (kind == Kind::svg) {
         surface = cairo_svg_surface_create_for_stream(appendBytes, &out, w, h);
     }
     if (kind == Kind::pdf) {
+        const PageSize page = pageSize(paper);
+        w = page.width;
+        h = page.height;
         surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
     }
     if (kind == Kind::png) {
@@ -67,7 +72,21 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
                                              static_cast<int>(h));
     }
     cairo_t* cr = cairo_create(surface);
-    drawSheet(cr, w, h, designs, r0);
+    std::vector<GatheredText> texts;
+    if (kind == Kind::svg) {
+        gatherTexts(cr, texts);
+    }
+    if (kind == Kind::pdf) {
+        for (const PlotDesign& d : designs) {
+            drawPage(cr, w, h, d, r0);
+            cairo_show_page(cr);
+        }
+        if (designs.empty()) {
+            cairo_show_page(cr);  // a document has at least one page
+        }
+    } else {
+        drawSheet(cr, w, h, designs, r0);
+    }
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS && kind == Kind::png) {
@@ -78,7 +97,18 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        return cairo_status_to_string(status);
+    }
+    if (kind == Kind::svg) {
+        // The labels go on top of the drawing, before the end of the document.
+        const std::size_t end = out.rfind("</svg>");
+        if (end == std::string::npos) {
+            return "the SVG has no end";
+        }
+        out.insert(end, svgTextElements(texts));
+    }
+    return {};
 }
 
 }  // namespace
@@ -86,14 +116,14 @@ std::string render(Kind kind, std::string& out, const std::vector<PlotDesign>& d
 bool plotNameKnown(const std::string& path) { return kindOf(path) != Kind::unknown; }
 
 std::string sheetBytes(const std::string& path, const std::vector<PlotDesign>& designs,
-                       double referenceOhm, std::string& error) {
+                       double referenceOhm, std::string& error, Paper paper) {
     std::string out;
     const Kind kind = kindOf(path);
     if (kind == Kind::unknown) {
         error = path + ": a plot's name ends in .svg, .png or .pdf";
         return out;
     }
-    error = render(kind, out, designs, referenceOhm);
+    error = render(kind, out, designs, referenceOhm, paper);
     if (!error.empty()) {
         error = path + ": " + error;
         out.clear();

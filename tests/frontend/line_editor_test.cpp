@@ -71,13 +71,53 @@ TEST(LineEditor, EditsAndEndsLines) {
          "P= 12"},
         // Arrow keys, in both encodings, and a function key: swallowed whole.
         {__LINE__, "1\x1b[A\x1b[D\x1bOB\x1b[15~2\r", {S::done}, "12", "P= 12"},
-        // An Alt-key; ESC ESC starts afresh.
-        {__LINE__, "1\x1bx\x1b\x1b[C2", {}, "12", "P= 12"},
+        // Esc and a byte other than '[' or 'O': a lone Esc, and the byte is typed; ESC ESC
+        // starts afresh.
+        {__LINE__, "1\x1bx\x1b\x1b[C2", {}, "1x2", "P= 1x2"},
+        {__LINE__,
+         "\x1b"
+         "12\r",
+         {S::done},
+         "12",
+         "P= 12"},
         // A control character inside a sequence ends it and counts.
         {__LINE__, "1\x1b[1\r", {S::done}, "1", "P= 1"},
         // A tab is kept as a blank, bytes above 127 as typed (shown as the console echoes them);
         // no other control character ever becomes part of the answer.
-        {__LINE__, "a\tb\x01\x1f\xc3\xa9\r", {S::done}, "a b\xc3\xa9", "P= a b??"},
+        {__LINE__, "a\tb\x01\x1f\xc3\xa9\r", {S::done}, "a b\xc3\xa9", "P= a b?"},
+        // UTF-8: one '?' for each sequence, a byte of none a '?' of its own, and one erase takes
+        // a sequence back whole.
+        {__LINE__,
+         "\xe2\x82\xac"
+         "5\xc3\xa9",
+         {},
+         "\xe2\x82\xac"
+         "5\xc3\xa9",
+         "P= ?5?"},
+        {__LINE__,
+         "5\xc3\xa9\x7f"
+         "6",
+         {},
+         "56",
+         "P= 56"},
+        {__LINE__,
+         "5\xe2\x82\xac\x7f\x7f"
+         "6",
+         {},
+         "6",
+         "P= 6"},
+        {__LINE__,
+         "\xff\xbf\xc3"
+         "1\xe2\x82\xc3\xa9",
+         {},
+         "\xff\xbf\xc3"
+         "1\xe2\x82\xc3\xa9",
+         "P= ???1??"},
+        {__LINE__, "\xc3\xa9\xa9\x7f", {}, "\xc3\xa9", "P= ?"},
+        // What is shown depends on the bytes kept alone: a sequence goes on past an ignored key
+        // and after an erase that brings its lead byte back to the end.
+        {__LINE__, "5\xc3\x01\xa9", {}, "5\xc3\xa9", "P= 5?"},
+        {__LINE__, "5\xc3x\x7f\xa9", {}, "5\xc3\xa9", "P= 5?"},
         {__LINE__, std::string("1\0002", 3), {}, "12", "P= 12"},
         // Ctrl-U (octal 025) erases the line, Ctrl-W (027) the last word and the blanks after it.
         {__LINE__, "12,34\0255\r", {S::done}, "5", "P= 5"},
@@ -98,6 +138,59 @@ TEST(LineEditor, EditsAndEndsLines) {
         EXPECT_EQ(fed.line, c.typed);
         EXPECT_EQ(fed.row, c.row);
     }
+}
+
+// A sequence left open by a key is dropped when nothing follows it in time (the front end calls
+// expire() then): what is typed after it counts, Esc or not.
+TEST(LineEditor, OpenSequencesExpire) {
+    struct Case {
+        int line;
+        std::vector<std::string> pieces;  // expire() between them
+        std::string typed;
+    };
+    const Case cases[] = {
+        {__LINE__, {"\x1b", "12"}, "12"},
+        {__LINE__, {"\x1b[", "12"}, "12"},
+        {__LINE__, {"\x1bO", "12"}, "12"},
+        {__LINE__, {"3\x1b[1;5", "12"}, "312"},
+        {__LINE__, {"\x1b", "[2"}, "[2"},
+        // Within the time, the key is whole however its bytes came.
+        {__LINE__, {"1\x1b[A2"}, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        video::Screen screen;
+        LineEditor editor;
+        editor.start();
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            if (i > 0) {
+                EXPECT_TRUE(editor.inSequence());
+                editor.expire();
+            }
+            for (const char b : c.pieces[i]) {
+                editor.feed(static_cast<unsigned char>(b), screen);
+            }
+        }
+        EXPECT_FALSE(editor.inSequence());
+        EXPECT_EQ(editor.line(), c.typed);
+        EXPECT_EQ(screen.rowText(0).substr(0, c.typed.size()), c.typed);
+    }
+}
+
+// The limit is in bytes, as behind a pipe: a sequence cut by it keeps the bytes that fit.
+TEST(LineEditor, LimitCountsBytes) {
+    video::Screen screen;
+    LineEditor editor;
+    editor.start();
+    for (const char b : std::string(124, '1') + "\xe2\x82\xac" + "\xc3\xa9") {
+        editor.feed(static_cast<unsigned char>(b), screen);
+    }
+    EXPECT_EQ(editor.line(), std::string(124, '1') + "\xe2\x82");
+    EXPECT_EQ(screen.rowText(1).substr(40, 5), "1111?");
+    EXPECT_EQ(screen.charAt(45, 1), ' ');
+    editor.feed(0x7f, screen);
+    EXPECT_EQ(editor.line(), std::string(124, '1'));
+    EXPECT_EQ(screen.charAt(44, 1), ' ');
 }
 
 TEST(LineEditor, CarriageReturnAndLineFeedAreOneEnter) {

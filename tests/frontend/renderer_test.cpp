@@ -227,6 +227,8 @@ TEST(Render, SixelSentOnlyWhenPixelsChange) {
     const std::string first = render(s, sixel, frame);
     ASSERT_NE(first.find("\x1bP"), std::string::npos);
     EXPECT_NE(first.find("\x1b[1;1H\x1bP"), std::string::npos);  // placed at the top left
+    // In a black window, as the screen is black: the erase fills with the background set.
+    EXPECT_NE(first.find("\x1b[0;40m\x1b[2J\x1b[0m"), std::string::npos);
     EXPECT_EQ(render(s, sixel, frame), "");
     s.put('5');  // typing draws a glyph: new pixels
     EXPECT_NE(render(s, sixel, frame).find("\x1bP"), std::string::npos);
@@ -237,6 +239,13 @@ TEST(Render, SixelSentOnlyWhenPixelsChange) {
     EXPECT_NE(text.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(text.find("\x1bP"), std::string::npos);
     EXPECT_NE(withoutSequences(text).find("menu"), std::string::npos);
+    EXPECT_NE(text.find("\x1b[0m\x1b[?7l\x1b[2J"), std::string::npos);  // the terminal's own
+    // Without colours the window stays the terminal's own.
+    s.setVideoMode(4);
+    sixel.colour = false;
+    const std::string plain = render(s, sixel, frame);
+    EXPECT_NE(plain.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(plain.find("40m"), std::string::npos);
 }
 
 // Each terminal row as drawn by a full frame: the text between cursor addresses.
@@ -280,6 +289,78 @@ TEST(Render, SmallTerminalsShowTheRowsOfTheCursor) {
     render(fresh, settings(80, 10), top);
     EXPECT_EQ(drawnRows(top)[1], "first");
     EXPECT_EQ(top.cursorRow, 1);
+}
+
+// A graphics screen on 24 rows (tmux with its status line) keeps its header row: the lowest
+// blank row goes, or, when every row holds something, the header stands above the rows of the
+// cursor. The text screen shows the rows of its cursor, as above.
+TEST(Render, TwentyFourRowsKeepTheHeader) {
+    Screen s;
+    s.setVideoMode(4);
+    s.drawText(6, "Header", 3, 0, 192, 0);
+    for (const int row : {5, 12, 22}) {
+        const std::string label = "Row" + std::to_string(row);
+        s.drawText(static_cast<std::int16_t>(label.size()), label, 3, 0, yOf(row * 8 + 7), 0);
+    }
+    s.setCursor(1, 0);
+    type(s, "Foot:");  // the bottom row
+    Frame frame;
+    render(s, settings(80, 24), frame);
+    std::vector<std::string> rows = drawnRows(frame);
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[0], "Header");
+    EXPECT_EQ(rows[5], "Row5");
+    EXPECT_EQ(rows[12], "Row12");
+    EXPECT_EQ(rows[22], "Row22");  // row 23, the lowest blank one, is left out
+    EXPECT_EQ(rows[23], "  Foot:");
+    EXPECT_EQ(frame.cursorRow, 23);
+
+    // No blank row: the header on the top line, then rows 2 to 24.
+    for (int row = 1; row < 24; ++row) {
+        s.drawLine(0, yOf(row * 8 + 3), 3, yOf(row * 8 + 3), 1);
+    }
+    Frame full;
+    render(s, settings(80, 24), full);
+    rows = drawnRows(full);
+    EXPECT_EQ(rows[0], "Header");
+    EXPECT_EQ(rows[11], "Row12");
+    EXPECT_EQ(rows[23], "  Foot:");
+    EXPECT_EQ(full.cursorRow, 23);
+    // On 25 rows all of them.
+    Frame all;
+    render(s, settings(80, 25), all);
+    EXPECT_EQ(drawnRows(all)[12], "Row12");
+}
+
+// In the symbols view the cursor stands right after the typed text, which is written compactly
+// from the left cell of its word: where the next character appears.
+TEST(Render, SymbolsCursorAfterTheTypedText) {
+    struct Case {
+        int line;
+        std::string typed;
+        int column;  // terminal column of the cursor, from the first typed character's
+        std::string shown;
+    };
+    const Case cases[] = {
+        {__LINE__, "", 0, ""},
+        {__LINE__, "70.7,90", 7, "70.7,90"},
+        {__LINE__, "70.7 ", 10, "70.7"},
+        {__LINE__, "70.7 9", 11, "70.7      9"},  // each word from the left cell of its first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Screen s;
+        s.setVideoMode(4);
+        s.setCursor(10, 10);
+        type(s, "Zo,bo = ");
+        const int first = 2 * s.cursorColumn();  // the typed text's first terminal column
+        type(s, c.typed);
+        Frame frame;
+        render(s, settings(80, 25), frame);
+        EXPECT_EQ(frame.cursorColumn, first + c.column);
+        const std::string row = drawnRows(frame)[static_cast<std::size_t>(s.cursorRow())];
+        EXPECT_EQ(row.substr(std::min(row.size(), static_cast<std::size_t>(first))), c.shown);
+    }
 }
 
 // The graphics screen is black in the symbols view: every one of its cells, blank or not, has a

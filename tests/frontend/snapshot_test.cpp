@@ -36,6 +36,16 @@ protected:
     fs::path dir_;
 };
 
+// The names in a directory, sorted, dot files too.
+std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        all.push_back(entry.path().filename().string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -233,9 +243,9 @@ TEST_F(Snapshots, PrepareDirCreatesOrExplains) {
     const std::string fresh = path("shots");
     EXPECT_TRUE(prepareSnapshotDir(fresh, false, &error)) << error;
     EXPECT_TRUE(fs::is_directory(fresh));
-    // Existing, with a trailing slash; the probe is gone afterwards.
+    // Existing, with a trailing slash; the probe is gone afterwards, the run's manifest is there.
     EXPECT_TRUE(prepareSnapshotDir(fresh + "/", false, &error)) << error;
-    EXPECT_TRUE(fs::is_empty(fresh));
+    EXPECT_EQ(names(fresh), (std::vector<std::string>{".mivok-screens"}));
 
     std::ofstream(path("file")) << "x";
     struct Case {
@@ -335,7 +345,7 @@ TEST_F(Snapshots, FirstLostPairEndsTheSnapshots) {
     EXPECT_EQ(source.readLine(screen).text, "8");
     EXPECT_EQ(source.saved(), 0);
     EXPECT_EQ(source.lost(), 2);
-    EXPECT_TRUE(fs::is_empty(shots));
+    EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens"}));
 }
 
 // A full disk, through the writer's fault seam (the whole program meets a real one in the
@@ -366,66 +376,85 @@ TEST_F(Snapshots, FullDiskKeepsWholePairsAndNoTemporaries) {
     EXPECT_EQ(source.saved(), 2);
     EXPECT_EQ(source.lost(), 4);
     EXPECT_EQ(source.error(), "cannot write " + shots + "/0003.png: No space left on device");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(shots)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0001.txt", "0002.png", "0002.txt"}));
+    EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens", "0001.png", "0001.txt",
+                                                      "0002.png", "0002.txt"}));
 }
 
-// What is in the folder is never written through: a symbolic link planted under a snapshot's
-// name is replaced by the snapshot, its target untouched, and no temporary file stays.
-TEST_F(Snapshots, PlantedLinkIsNotFollowed) {
+// What is in the folder and not the run's own is never written, nor written through: a symbolic
+// link planted under a snapshot's name stays, its target untouched, the pair is not saved (which
+// ends the snapshots) and no temporary file stays.
+TEST_F(Snapshots, PlantedLinkIsLeftAlone) {
     const std::string shots = path("shots");
     std::string error;
     ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
     const std::string target = path("precious");
     std::ofstream(target) << "keep me";
-    fs::create_symlink(target, shots + "/0001.png");
     fs::create_symlink(target, shots + "/0001.txt");
     console::ScriptedSource script({});
     SnapshotSource source(script, shots, 1);
     Screen screen;
     source.readLine(screen);
-    EXPECT_EQ(source.saved(), 1) << source.error();
+    EXPECT_EQ(source.saved(), 0);
+    EXPECT_EQ(source.error(),
+              "cannot write " + shots + "/0001.txt: a file that this run did not write is there");
     EXPECT_EQ(fileText(target), "keep me");
-    EXPECT_FALSE(fs::is_symlink(shots + "/0001.png"));
-    EXPECT_FALSE(fs::is_symlink(shots + "/0001.txt"));
-    Image image;
-    EXPECT_TRUE(readPng(shots + "/0001.png", &image, &error)) << error;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(shots)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0001.txt"}));
+    EXPECT_TRUE(fs::is_symlink(shots + "/0001.txt"));
+    EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens", "0001.txt"}));
+    EXPECT_EQ(fileText(shots + "/.mivok-screens").find("0001"), std::string::npos);
 }
 
-// A second run into the same folder is refused; with overwrite it removes only the numbered
-// snapshot files of the earlier run.
+// A second run into the same folder is refused. With overwrite it removes exactly the files the
+// earlier run listed in its manifest: other files, snapshot-like or not, stay and those that
+// look like snapshots are counted. Without a manifest, overwrite is refused too.
 TEST_F(Snapshots, EarlierRunIsRefusedOrReplaced) {
     const std::string shots = path("shots");
-    fs::create_directory(shots);
-    for (const char* name : {"0001.png", "0001.txt", "0002.png", "12345.txt", "notes.txt",
-                             "0001.png.bak", "001.png", "a001.png"}) {
-        std::ofstream(shots + "/" + name) << name;
-    }
     std::string error;
+    ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
+    console::ScriptedSource script({"1"});
+    SnapshotSource source(script, shots, 1);
+    Screen screen;
+    source.readLine(screen);
+    source.readLine(screen);
+    ASSERT_EQ(source.saved(), 2) << source.error();
+    EXPECT_EQ(fileText(shots + "/.mivok-screens"),
+              "# mivok --screens: the files the last run wrote here\n"
+              "0001.txt\n0001.png\n0002.txt\n0002.png\n");
+    for (const char* name : {"0099.txt", "12345.txt", "notes.txt", "0001.png.bak", "001.png"}) {
+        std::ofstream(shots + "/" + name) << "MINE";
+    }
+    // A name in the manifest that is no snapshot of the folder is never acted on.
+    std::ofstream(shots + "/.mivok-screens", std::ios::app) << "../precious\nnotes.txt\n";
+    std::ofstream(path("precious")) << "keep me";
+
     EXPECT_FALSE(prepareSnapshotDir(shots, false, &error));
     EXPECT_EQ(error, shots +
                          " holds the snapshots of an earlier run (0001.png); give another "
                          "directory, or --screens-overwrite to replace them");
     EXPECT_TRUE(fs::exists(shots + "/0001.png"));
 
-    ASSERT_TRUE(prepareSnapshotDir(shots, true, &error)) << error;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(shots)) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"0001.png.bak", "001.png", "a001.png", "notes.txt"}));
-    EXPECT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
+    std::string notice;
+    ASSERT_TRUE(prepareSnapshotDir(shots, true, &error, &notice)) << error;
+    EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens", "0001.png.bak", "001.png",
+                                                      "0099.txt", "12345.txt", "notes.txt"}));
+    EXPECT_EQ(fileText(shots + "/0099.txt"), "MINE");
+    EXPECT_EQ(fileText(path("precious")), "keep me");
+    EXPECT_EQ(notice, "kept 2 snapshot-like files in " + shots +
+                          " that the earlier run did not write (0099.txt, 12345.txt)");
+    EXPECT_EQ(fileText(shots + "/.mivok-screens"),
+              "# mivok --screens: the files the last run wrote here\n");
+
+    // The folder holds snapshot files that no manifest lists: refused, and nothing removed.
+    fs::remove(shots + "/.mivok-screens");
+    EXPECT_FALSE(prepareSnapshotDir(shots, true, &error));
+    EXPECT_EQ(error, shots +
+                         " holds snapshot files without the list of an earlier run (0099.txt, "
+                         "12345.txt); --screens-overwrite removes only listed files: move them "
+                         "away, or give another directory");
+    EXPECT_TRUE(fs::exists(shots + "/0099.txt"));
+    // Without any, overwrite needs no manifest.
+    fs::remove(shots + "/0099.txt");
+    fs::remove(shots + "/12345.txt");
+    EXPECT_TRUE(prepareSnapshotDir(shots, true, &error)) << error;
 }
 
 }  // namespace

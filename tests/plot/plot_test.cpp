@@ -1,6 +1,8 @@
-// The plots: the chart's geometry (the mismatch circle, the transformation path), and a few
-// structural checks of the files: the load point and the VSWR 2 circle where they belong in the
-// SVG, a PNG of the stated size, a PDF, and the pixel buffer.
+// The plots: the chart's geometry (the mismatch circle, the transformation path), the frequency
+// marks and the return-loss axis, and structural checks of the files: the load point and the
+// VSWR 2 circle where they belong in the SVG, its labels as text, a PNG of the stated size, a PDF
+// of one page per design whose text a PDF reader finds (with the band edges of a closed-form
+// model), and the pixel buffer. A photograph of one PDF page is left in the build tree.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -191,7 +195,7 @@ TEST(PlotFiles, SvgPlacesTheLoadAndTheVswrCircle) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
 }
 
-TEST(PlotFiles, PngOfTheStatedSizeAndPdf) {
+TEST(PlotFiles, PngOfTheStatedSize) {
     TempDir dir;
     const std::vector<plot::PlotDesign> two{
         plotted("c21-open", stubDesign()),
@@ -206,10 +210,7 @@ TEST(PlotFiles, PngOfTheStatedSizeAndPdf) {
     EXPECT_EQ(cairo_image_surface_get_height(image), static_cast<int>(2 * plot::rowHeight));
     cairo_surface_destroy(image);
 
-    const fs::path pdf = dir.path / "sheet.pdf";
-    ASSERT_EQ(plot::writePlot(pdf.string(), two, 50), "");
-    EXPECT_EQ(slurp(pdf).rfind("%PDF-", 0), 0u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
 }
 
 TEST(PlotFiles, ErrorsLeaveNothingBehind) {
@@ -240,6 +241,318 @@ TEST(PlotPixels, BufferOfTheGivenSizeWithTheLoadInRed) {
     EXPECT_EQ(p.rgba[3], 255);
 }
 
+// A quarter wave of 100 Ohm from 200 Ohm into 50 Ohm at f0. Its mismatch over frequency has a
+// closed form (|G| = |ZL - Z0| / sqrt((ZL + Z0)^2 + 4 ZL Z0 tan^2 theta), theta = pi/2 f/f0), so
+// its band edges are known without the program's band finder.
+band::Design quarterWave() {
+    return {band::Transformer{f0, {100, 90}, std::nullopt},
+            band::Load::seriesCircuit({200, 0}, f0),
+            {50, 0}};
+}
+
+// The lower edge of the band of the quarter wave where |G| <= `limit`; the upper one is
+// 2 f0 less it.
+double quarterWaveLowEdge(double limit) {
+    const double zl = 200, z0 = 50;
+    const double cosTheta =
+        2 * limit * std::sqrt(zl * z0) / (std::abs(zl - z0) * std::sqrt(1 - limit * limit));
+    return std::acos(cosTheta) / (std::numbers::pi / 2) * f0;
+}
+
+TEST(PlotMarks, EndsAndF0LabelledTicksBetween) {
+    struct Case {
+        band::Sweep sweep;
+        bool f0Marked;
+    };
+    for (const Case& c : {Case{band::defaultSweep(f0), true}, Case{{1e9, 1.9e9, 37}, false},
+                          Case{{2.2e9, 4e9, 11}, false}}) {
+        plot::PlotDesign p = plotted("c10", quarterWave());
+        p.sweep = band::respond(p.design, band::frequencies(c.sweep));
+        const std::vector<plot::FrequencyMark> marks = plot::frequencyMarks(p);
+        ASSERT_GE(marks.size(), 5u);
+        EXPECT_EQ(marks.front().kind, plot::FrequencyMark::start);
+        EXPECT_EQ(marks.front().fHz, c.sweep.startHz);
+        EXPECT_EQ(marks.back().kind, plot::FrequencyMark::stop);
+        EXPECT_EQ(marks.back().fHz, c.sweep.stopHz);
+        int f0Marks = 0, ticks = 0;
+        for (std::size_t k = 1; k < marks.size(); ++k) {
+            EXPECT_LT(marks[k - 1].fHz, marks[k].fHz);
+        }
+        for (const plot::FrequencyMark& m : marks) {
+            f0Marks += m.kind == plot::FrequencyMark::f0;
+            if (m.kind == plot::FrequencyMark::f0) {
+                EXPECT_EQ(m.fHz, f0);
+            }
+            ticks += m.kind == plot::FrequencyMark::tick;
+        }
+        EXPECT_EQ(f0Marks, c.f0Marked ? 1 : 0);
+        EXPECT_GE(ticks, 3);
+    }
+}
+
+TEST(PlotMarks, ReturnLossAxisIsThirtyDbUnlessTheDataNeedMore) {
+    const auto flat = [](const std::vector<double>& dbs) {
+        std::vector<band::Response> sweep;
+        sweep.reserve(dbs.size());
+        for (double db : dbs) {
+            sweep.push_back({1e9 + static_cast<double>(sweep.size()) * 1e6, {50, 0}, 0, db, 1});
+        }
+        return sweep;
+    };
+    struct Case {
+        std::vector<band::Response> sweep;
+        double bottom, top;
+    };
+    const std::vector<Case> cases{
+        // A design's spike at f0 (an infinite return loss there) is clipped.
+        {plotted("c10", quarterWave()).sweep, 0, 30},
+        {flat({5, 10, 200, 12, 8}), 0, 30},
+        {flat({12, 38, 41, 44, 47, 50}), 0, 50},  // most of the band above 30 dB
+        {flat({-4, 3, 20}), -10, 30},             // an active load
+        {flat({}), 0, 30},
+    };
+    for (const Case& c : cases) {
+        const plot::ReturnLossAxis axis = plot::returnLossAxis(c.sweep);
+        EXPECT_EQ(axis.bottom, c.bottom);
+        EXPECT_EQ(axis.top, c.top);
+        EXPECT_GT(axis.step, 0);
+        EXPECT_LE(axis.step, (axis.top - axis.bottom) / 3);
+    }
+}
+
+struct SvgText {
+    double x = 0, y = 0;
+    std::string text;
+};
+
+// The SVG's <text> elements set at a point (x, y) and their characters, unescaped.
+std::vector<SvgText> svgTexts(const std::string& svg) {
+    std::vector<SvgText> texts;
+    const std::regex element(R"re(<text[^>]* x="([-0-9.]+)" y="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        std::string t = (*it)[3].str();
+        for (auto [from, to] :
+             {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+            for (std::size_t at; (at = t.find(from)) != std::string::npos;) {
+                t.replace(at, std::strlen(from), to);
+            }
+        }
+        texts.push_back({std::stod((*it)[1].str()), std::stod((*it)[2].str()), t});
+    }
+    return texts;
+}
+
+std::string svgOf(const std::vector<plot::PlotDesign>& designs) {
+    std::string error;
+    std::string svg = plot::sheetBytes("p.svg", designs, 50, error);
+    EXPECT_EQ(error, "");
+    return svg;
+}
+
+TEST(PlotFiles, SvgLabelsAreTextBesideWhatTheyName) {
+    const plot::PlotDesign c10 = plotted("c10", quarterWave());
+    const std::string svg = svgOf({c10});
+    // No glyph outlines: every label is a text element.
+    EXPECT_EQ(svg.find("<symbol"), std::string::npos);
+    EXPECT_EQ(svg.find("glyph"), std::string::npos);
+    const std::vector<SvgText> texts = svgTexts(svg);
+    const auto find = [&](const std::string& t) {
+        return std::find_if(texts.begin(), texts.end(),
+                            [&](const SvgText& s) { return s.text == t; });
+    };
+    EXPECT_NE(find("c10   Zo 100 Ohm, bo 90 deg"), texts.end());
+
+    const plot::ChartFrame frame = plot::chartFrame(0, 0, plot::rowWidth, plot::rowHeight);
+    const auto onChart = [&](Complex g) {
+        return Complex{frame.cx + frame.radius * g.real(), frame.cy - frame.radius * g.imag()};
+    };
+    // The ends of the sweep are labelled beside the ends of the locus, f0 beside Zin at f0.
+    const std::pair<std::string, Complex> ends[] = {
+        {"1 GHz", plot::reflection(c10.sweep.front().zin, 50)},
+        {"3 GHz", plot::reflection(c10.sweep.back().zin, 50)},
+        {"f0", plot::reflection(band::inputImpedance(c10.design, f0), 50)}};
+    for (const auto& [label, g] : ends) {
+        const std::string& name = label;
+        const auto t = std::find_if(texts.begin(), texts.end(), [&](const SvgText& s) {
+            return s.text == name && s.x < frame.cx + frame.radius;
+        });
+        ASSERT_NE(t, texts.end()) << label;
+        EXPECT_LT(std::abs(Complex{t->x + 10, t->y - 3} - onChart(g)), 30) << label;
+    }
+    EXPECT_NE(std::abs(onChart(plot::reflection(c10.sweep.front().zin, 50)) -
+                       onChart(plot::reflection(c10.sweep.back().zin, 50))),
+              0);
+    // A stroke across the locus at each tick, on the chart.
+    const std::vector<plot::FrequencyMark> marks = plot::frequencyMarks(c10);
+    const std::vector<Box> strokes = pathsIn(svg, plot::markColour);
+    EXPECT_EQ(strokes.size(), static_cast<std::size_t>(std::count_if(
+                                  marks.begin(), marks.end(), [](const plot::FrequencyMark& m) {
+                                      return m.kind == plot::FrequencyMark::tick;
+                                  })));
+    for (const Box& b : strokes) {
+        EXPECT_LT(std::abs(b.centre() - Complex{frame.cx, frame.cy}), frame.radius);
+    }
+
+    // The resistance 1 at the centre of the chart is not under the desired input's dot there.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    const double width = plot::textWidth(cr, "1", 9);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    const auto one = std::find_if(texts.begin(), texts.end(), [&](const SvgText& s) {
+        return s.text == "1" && std::abs(Complex{s.x, s.y} - Complex{frame.cx, frame.cy}) < 30;
+    });
+    ASSERT_NE(one, texts.end());
+    // The nearest point of the label's box to the centre lies outside the dot (radius 5).
+    const double nx = std::clamp(frame.cx, one->x, one->x + width);
+    const double ny = std::clamp(frame.cy, one->y - 0.75 * 9, one->y + 0.25 * 9);
+    EXPECT_GT(std::hypot(nx - frame.cx, ny - frame.cy), 5);
+
+    // The peak of the return loss above the axis is written with its value: over a sweep that
+    // misses f0 itself the highest point is finite.
+    plot::PlotDesign missed = c10;
+    missed.sweep = band::respond(c10.design, band::frequencies({1e9, 3e9, 200}));
+    double peak = 0;
+    for (const band::Response& r : missed.sweep) {
+        peak = std::max(peak, *r.returnLossDb);
+    }
+    ASSERT_GT(peak, 30);
+    ASSERT_LT(peak, 100);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.1f dB", peak);
+    const std::vector<SvgText> missedTexts = svgTexts(svgOf({missed}));
+    EXPECT_TRUE(std::any_of(missedTexts.begin(), missedTexts.end(), [&](const SvgText& s) {
+        return s.text == expected;
+    })) << expected;
+
+    // A sweep beside f0 has no band, and says why.
+    plot::PlotDesign beside = c10;
+    beside.sweep = band::respond(c10.design, band::frequencies({2.5e9, 4e9, 11}));
+    beside.bandwidth = band::bandwidth(beside.design, beside.sweep);
+    const std::vector<SvgText> besideTexts = svgTexts(svgOf({beside}));
+    EXPECT_TRUE(std::any_of(besideTexts.begin(), besideTexts.end(), [](const SvgText& s) {
+        return s.text == "VSWR <= 2: none, f0 is outside the sweep";
+    }));
+}
+
+TEST(PlotFiles, SvgTextIsEscapedAndValidUtf8) {
+    plot::GatheredText t{};
+    cairo_matrix_init_identity(&t.matrix);
+    t.size = 9;
+    t.text = "R<=2 & \"x\" \xc3\xa9 \xff\xc3 \x1b";  // e-acute, two bad bytes, an escape
+    EXPECT_EQ(plot::svgTextElements({t}),
+              "<text xml:space=\"preserve\" x=\"0\" y=\"0\" font-family=\"DejaVu Sans, Verdana, "
+              "sans-serif\" font-size=\"9\" fill=\"rgb(0,0,0)\">R&lt;=2 &amp; &quot;x&quot; "
+              "\xc3\xa9 ?? ?</text>\n");
+}
+
+TEST(PlotFiles, AdmittanceGridOnlyWithAShuntStub) {
+    EXPECT_FALSE(
+        pathsIn(svgOf({plotted("c21-open", stubDesign())}), plot::admittanceGridColour).empty());
+    EXPECT_TRUE(
+        pathsIn(svgOf({plotted("c10", quarterWave())}), plot::admittanceGridColour).empty());
+}
+
+TEST(PlotFiles, PaperNames) {
+    EXPECT_EQ(plot::paperNamed("a4"), plot::Paper::a4);
+    EXPECT_EQ(plot::paperNamed("A4"), plot::Paper::a4);
+    EXPECT_EQ(plot::paperNamed("Letter"), plot::Paper::letter);
+    for (const char* bad : {"", "a5", "letter ", "a4x"}) {
+        EXPECT_FALSE(plot::paperNamed(bad)) << bad;
+    }
+}
+
+// The standard output of a shell command, and whether it ran and ended with status 0.
+bool runs(const std::string& command, std::string& out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return false;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        out.append(buf, n);
+    }
+    return pclose(pipe) == 0;
+}
+
+// The figures of "NAME: LOW to HIGH GHz" in `text`, checked to have three decimals each.
+std::optional<std::pair<double, double>> bandFigures(const std::string& text,
+                                                     const std::string& name) {
+    std::smatch m;
+    const std::regex figures(name + R"(: ([0-9]+\.[0-9]{3}) to ([0-9]+\.[0-9]{3}) GHz)");
+    if (!std::regex_search(text, m, figures)) {
+        return std::nullopt;
+    }
+    return std::pair{std::stod(m[1].str()) * 1e9, std::stod(m[2].str()) * 1e9};
+}
+
+TEST(PlotFiles, PdfHasAPagePerDesignItsTextReadableAndTheBandsOfTheModel) {
+    std::string ignored;
+    if (!runs("command -v pdftotext && command -v pdfinfo && command -v pdftoppm", ignored)) {
+        GTEST_SKIP() << "pdftotext, pdfinfo or pdftoppm (poppler-utils) is not installed";
+    }
+    TempDir dir;
+    const std::vector<plot::PlotDesign> two{plotted("c10", quarterWave()),
+                                            plotted("c21-open", stubDesign())};
+    struct Case {
+        plot::Paper paper;
+        std::string size;
+    };
+    for (const Case& c : {Case{plot::Paper::a4, "841.89 x 595.276 pts (A4)"},
+                          Case{plot::Paper::letter, "792 x 612 pts (letter)"}}) {
+        std::string error;
+        const std::string bytes = plot::sheetBytes("p.pdf", two, 50, error, c.paper);
+        ASSERT_EQ(error, "");
+        const fs::path pdf = dir.path / "p.pdf";
+        std::ofstream(pdf, std::ios::binary) << bytes;
+        std::string info;
+        ASSERT_TRUE(runs("pdfinfo '" + pdf.string() + "'", info));
+        EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +2\n"))) << info;
+        EXPECT_TRUE(std::regex_search(
+            info, std::regex("\nPage size: +" +
+                             std::regex_replace(c.size, std::regex(R"([.()])"), R"(\$&)") + "\n")))
+            << info;
+    }
+
+    const fs::path pdf = dir.path / "p.pdf";  // the letter one
+    std::string page[2];
+    for (int k = 0; k < 2; ++k) {
+        std::ostringstream command;
+        command << "pdftotext -f " << k + 1 << " -l " << k + 1 << " '" << pdf.string() << "' -";
+        ASSERT_TRUE(runs(command.str(), page[k]));
+    }
+    EXPECT_NE(page[0].find("c10"), std::string::npos);
+    EXPECT_EQ(page[0].find("c21-open"), std::string::npos);
+    EXPECT_NE(page[1].find("c21-open"), std::string::npos);
+    for (const std::string& text : page) {
+        for (const char* label : {"1 GHz", "3 GHz", "f0", "return loss / dB", "load at f0"}) {
+            EXPECT_NE(text.find(label), std::string::npos) << label;
+        }
+    }
+    EXPECT_NE(page[1].find("admittance grid"), std::string::npos);
+    EXPECT_EQ(page[0].find("admittance grid"), std::string::npos);
+
+    // The band figures of the quarter wave are the closed form's edges, to their last digit.
+    for (auto [name, vswr] : {std::pair{"VSWR <= 2", 2.0}, std::pair{"VSWR <= 1.5", 1.5}}) {
+        const auto figures = bandFigures(page[0], name);
+        ASSERT_TRUE(figures) << name << " in\n" << page[0];
+        const double low = quarterWaveLowEdge((vswr - 1) / (vswr + 1));
+        EXPECT_NEAR(figures->first, low, 0.5e6 + 1) << name;
+        EXPECT_NEAR(figures->second, 2 * f0 - low, 0.5e6 + 1) << name;
+    }
+    EXPECT_TRUE(bandFigures(page[1], "VSWR <= 2"));
+
+    // A photograph of the stub design's page, to be looked at.
+    const fs::path photos = fs::path(MIVOK_BINARY_DIR) / "tests" / "plot" / "photos";
+    fs::create_directories(photos);
+    const fs::path photo = photos / "c21-open-letter";
+    fs::remove(photo.string() + ".png");
+    ASSERT_TRUE(runs("pdftoppm -r 100 -f 2 -l 2 -singlefile -png '" + pdf.string() + "' '" +
+                         photo.string() + "'",
+                     ignored));
+    EXPECT_TRUE(fs::is_regular_file(photo.string() + ".png"));
+}
 }  // namespace
 
 namespace {

@@ -4,8 +4,10 @@
 # PNG snapshot that --screens wrote for the same wait: they must agree pixel for pixel, once the
 # text cursor the picture carries is drawn into the snapshot too. Then: a typed character is sent
 # as a small update that leaves the picture in place and equals a full frame; the image grows
-# when the window does; and a plain xterm with a white background shows the graphics screen's
-# text on black (that photograph is kept in photos/ beside the test's working directory).
+# when the window does; a plain VT340 (no cell size reply) sends small updates too, and paints a
+# white window black around the picture; and a plain xterm with a white background shows the
+# graphics screen's text on black (those photographs are kept in photos/ beside the test's
+# working directory).
 MIVOK=$1
 for tool in Xvfb xterm xdotool xwininfo /usr/bin/import /usr/bin/compare /usr/bin/convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
@@ -39,7 +41,7 @@ start_xterm() {
     SHOTS="$WORK/$name"
     rm -f "$WORK/status"
     xterm "$@" -b 0 -fn fixed -T "$TITLE" \
-        -e sh -c '"$1" --screens "$2"; echo $? >"$3"' sh "$MIVOK" "$SHOTS" "$WORK/status" &
+        -e sh -c '"$1" --screens "$2" $4; echo $? >"$3"' sh "$MIVOK" "$SHOTS" "$WORK/status" "${MIVOK_ARGS:-}" &
     XTERM_PID=$!
     wait_shot 1 || fail "the program did not start in $name"
     WINDOW=$(xwininfo -name "$TITLE" | awk '/Window id/{print $4}')
@@ -111,20 +113,46 @@ until_true '[ "$(photograph "$WORK/w.png"; differs "$WORK/w.png" "$WORK/expected
 with_cursor "$SHOTS/0005.png" 1 "$WORK/other.png"
 [ "$(differs "$WORK/w.png" "$SHOTS/0005.png" 320x200)" != 0 ] || fail "the screenshot matches a different screen too"
 
-# A typed character at the foot message: the picture stays where it is (rows 0 to 191 as in the
-# snapshot), the character is shown, and the update equals a full frame (Ctrl-L).
-xdotool windowfocus --sync "$WINDOW" type "7"
-until_true '[ "$(photograph "$WORK/typed.png"; differs "$WORK/typed.png" "$WORK/expected.png" 320x200)" != 0 ]' ||
-    fail "typing did not change the picture"
-/usr/bin/convert "$SHOTS/0006.png" -crop 320x192+0+0 +repage "$WORK/top.png"
-[ "$(differs "$WORK/typed.png" "$WORK/top.png" 320x192)" = 0 ] || fail "typing moved the picture"
-xdotool windowfocus --sync "$WINDOW" key ctrl+l
-sleep 1
-photograph "$WORK/redrawn.png"
-/usr/bin/convert "$WORK/redrawn.png" -crop 320x200+0+0 +repage "$WORK/redrawn-top.png"
-[ "$(differs "$WORK/typed.png" "$WORK/redrawn-top.png" 320x200)" = 0 ] ||
-    fail "the updated picture differs from a full frame in $(differs "$WORK/typed.png" "$WORK/redrawn-top.png" 320x200) pixels"
-xdotool windowfocus --sync "$WINDOW" key BackSpace
+# check_typing: a typed character at the foot message: the picture stays where it is (rows 0 to
+# 191 as in the snapshot), the character is shown, and the update equals a full frame (Ctrl-L).
+# With LOG set (xterm's log of what the program wrote), the bytes of the key and of the erase
+# that follows are in TYPED_BYTES and ERASED_BYTES.
+log_size() { if [ -n "${LOG:-}" ]; then stat -c %s "$LOG"; else echo 0; fi; }
+# settled: until the log stops growing (xterm writes it in pieces).
+settled() {
+    local last=-1 now
+    for _ in $(seq 20); do
+        now=$(log_size)
+        [ "$now" = "$last" ] && { echo "$now"; return; }
+        last=$now
+        sleep 0.25
+    done
+    echo "$now"
+}
+check_typing() {
+    local before after
+    before=$(settled)
+    xdotool windowfocus --sync "$WINDOW" type "7"
+    until_true '[ "$(photograph "$WORK/typed.png"; differs "$WORK/typed.png" "$WORK/expected.png" 320x200)" != 0 ]' ||
+        fail "$1: typing did not change the picture"
+    after=$(settled)
+    TYPED_BYTES=$((after - before))
+    /usr/bin/convert "$SHOTS/0006.png" -crop 320x192+0+0 +repage "$WORK/top.png"
+    [ "$(differs "$WORK/typed.png" "$WORK/top.png" 320x192)" = 0 ] || fail "$1: typing moved the picture"
+    xdotool windowfocus --sync "$WINDOW" key ctrl+l
+    sleep 1
+    photograph "$WORK/redrawn.png"
+    /usr/bin/convert "$WORK/redrawn.png" -crop 320x200+0+0 +repage "$WORK/redrawn-top.png"
+    [ "$(differs "$WORK/typed.png" "$WORK/redrawn-top.png" 320x200)" = 0 ] ||
+        fail "$1: the updated picture differs from a full frame in $(differs "$WORK/typed.png" "$WORK/redrawn-top.png" 320x200) pixels"
+    before=$(settled)
+    xdotool windowfocus --sync "$WINDOW" key BackSpace
+    until_true '[ "$(photograph "$WORK/erased.png"; differs "$WORK/erased.png" "$WORK/expected.png" 320x200)" = 0 ]' ||
+        fail "$1: the erase did not bring the picture back"
+    after=$(settled)
+    ERASED_BYTES=$((after - before))
+}
+check_typing "xterm with allowWindowOps"
 
 # The window grows to 200 x 60 cells of 6 x 13 pixels: the image is drawn again at scale 3.
 xdotool windowsize --sync "$WINDOW" 1200 780
@@ -132,6 +160,31 @@ with_cursor "$SHOTS/0006.png" 3 "$WORK/expected3.png"
 until_true '[ "$(photograph "$WORK/big.png"; differs "$WORK/big.png" "$WORK/expected3.png" 960x600)" = 0 ]' ||
     fail "a 200 x 60 xterm does not show the screen at 960 x 600: $(differs "$WORK/big.png" "$WORK/expected3.png" 960x600) pixels differ"
 stop_xterm
+
+# ---- a plain VT340 xterm, which does not answer CSI 16 t, and the same with sixel forced -------
+# The window's size in pixels gives the cell: a typed key is sent as a small update there too.
+# The window is white: while the picture is up, the whole window is black around it.
+for forced in "" "--graphics=sixel"; do
+    LOG="$WORK/xterm-$RANDOM.log"
+    MIVOK_ARGS=$forced start_xterm "plain${forced:+-forced}" -ti vt340 -geometry 80x25+0+0 \
+        -bg white -fg black -l -lf "$LOG"
+    to_the_first_result
+    until_true '[ "$(photograph "$WORK/w.png"; differs "$WORK/w.png" "$WORK/expected.png" 320x200)" = 0 ]' ||
+        fail "plain vt340 $forced: the screen differs from snapshot 6"
+    # Everything beside and below the 320 x 200 picture in the 484 x 329 window: black.
+    for area in 164x329+320+0 320x129+0+200; do
+        lit=$(/usr/bin/convert "$WORK/w.png" -crop "$area" +repage -fuzz 2% -fill black -opaque black \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$lit" = 0 ] || fail "plain vt340 $forced on white: the window around the picture is not black ($area)"
+    done
+    [ -z "$forced" ] && mkdir -p "$PHOTOS" && cp "$WORK/w.png" "$PHOTOS/sixel-light-background.png"
+    check_typing "plain vt340 $forced"
+    echo "plain vt340 ${forced:-(asked)}: $TYPED_BYTES bytes for a typed key, $ERASED_BYTES for its erase"
+    [ "$TYPED_BYTES" -gt 0 ] && [ "$TYPED_BYTES" -le 300 ] && [ "$ERASED_BYTES" -le 300 ] ||
+        fail "plain vt340 $forced: $TYPED_BYTES and $ERASED_BYTES bytes a key, not 1 to 300"
+    stop_xterm
+    LOG=
+done
 
 # ---- a plain xterm (no sixel: the symbols view) with a white background -----------------------
 start_xterm light -geometry 80x25+0+0 -bg white -fg black
@@ -147,4 +200,4 @@ read -r black white <<<"$counts"
 [ "$black" -gt 3000 ] || fail "the header row is not on black ($black black pixels of 6240)"
 [ "$white" -gt 100 ] || fail "no white letters in the header row ($white white pixels)"
 stop_xterm
-echo "PASS (light background: $PHOTOS/light-background.png)"
+echo "PASS (light background: $PHOTOS/light-background.png, $PHOTOS/sixel-light-background.png)"

@@ -23,6 +23,28 @@ send Enter
 wait_row 15 "Frequency/GHz (required with Cp, Ls) =" || fail "frequency prompt"
 [ "$(cursor)" = "39 15" ] || fail "cursor at $(cursor) at the frequency prompt"
 
+# A lone Esc never swallows the key after it: neither a second later nor at once. An Esc
+# followed by '[' that gets no more within its time is dropped, and the digits after it count.
+send Escape
+sleep 1
+send 12
+wait_row 15 "Frequency/GHz (required with Cp, Ls) = 12" || fail "Esc, a second, 12: $(row 15)"
+send C-u
+send Escape 12
+wait_row 15 "Frequency/GHz (required with Cp, Ls) = 12" || fail "Esc at once followed by 12: $(row 15)"
+send C-u
+send -l "$(printf '\033[')"
+sleep 0.5
+send 34
+wait_row 15 "Frequency/GHz (required with Cp, Ls) = 34" || fail "Esc [, then 34: $(row 15)"
+send C-u
+# UTF-8 typed: one '?' a character, one erase takes it back.
+send -l 'é5'
+wait_row 15 "Frequency/GHz (required with Cp, Ls) = ?5" || fail "UTF-8 shown as $(row 15)"
+send BSpace BSpace
+wait_row 15 "Frequency/GHz (required with Cp, Ls) =" || fail "erasing UTF-8 left $(row 15)"
+[ "$(cursor)" = "39 15" ] || fail "cursor at $(cursor) after erasing UTF-8"
+
 # What the user types never acts on the terminal: an escape sequence typed as text shows as '?'.
 send -l "$(printf '\033[2J')"
 sleep 0.3

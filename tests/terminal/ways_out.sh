@@ -17,9 +17,10 @@ wait_for '^shell\$ ?$' || fail "no shell after clear"
 
 # Signals that end the program: the default action after the terminal is given back, so that
 # the shell sees the true cause (128 + the signal). SIGSEGV stands for a crash of the program's
-# own making; Ctrl-\ sends SIGQUIT.
+# own making; Ctrl-\ sends SIGQUIT; the others end a process by default too (RTMIN+3 stands for
+# the real-time signals).
 send 'ulimit -c 0' Enter
-for sig in TERM HUP SEGV QUIT; do
+for sig in TERM HUP SEGV QUIT USR1 USR2 ALRM XCPU VTALRM RTMIN+3; do
     run_program
     wait_row 14 "     Format of input, load =" || fail "no format prompt (SIG$sig)"
     if [ "$sig" = QUIT ]; then
