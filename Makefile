@@ -7,7 +7,7 @@ JOBS ?=
 CMAKE_FLAGS ?=
 jobs := $(if $(JOBS),-j $(JOBS))
 
-.PHONY: help build run install test test-asan bench fuzz clean
+.PHONY: help build run install test test-asan bench fuzz web test-web clean
 
 help:
 	@echo "make help       this list (also plain make)"
@@ -20,6 +20,10 @@ help:
 	@echo "make test-asan  the tests under AddressSanitizer and UndefinedBehaviorSanitizer (Debug)"
 	@echo "make bench      install the benchmark tools and run every benchmark (Release)"
 	@echo "make fuzz       install clang 14 and run each fuzz target for 60 seconds"
+	@echo "make web        install emscripten, node and npm and build the web page into"
+	@echo "                build/web/ (serve it: python3 -m http.server -d build/web)"
+	@echo "make test-web   the transcript suite and the core's stored results under node against"
+	@echo "                the native program, and the page in headless Chromium"
 	@echo "make clean      remove build/"
 
 build:
@@ -52,6 +56,33 @@ bench:
 fuzz:
 	@bash scripts/setup.sh ci
 	bash scripts/fuzz.sh 60
+
+# The web page: the program compiled with emscripten (cmake/web), the terminal from npm (pinned
+# in web/package-lock.json), all in one static folder. Debian's emscripten finds its JavaScript
+# optimizer's parser (acorn) among Debian's node modules.
+web_env := NODE_PATH=/usr/share/nodejs
+web_files := web/index.html web/page.js web/page.css web/mivok-node.js \
+	build/web-wasm/mivok.js build/web-wasm/mivok.wasm \
+	web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
+	web/node_modules/@xterm/addon-image/lib/addon-image.js
+
+web:
+	@bash scripts/setup.sh web
+	npm ci --prefix web --no-audit --no-fund --ignore-scripts --loglevel=error
+	$(web_env) emcmake cmake -S cmake/web -B build/web-wasm -G Ninja $(CMAKE_FLAGS)
+	$(web_env) cmake --build build/web-wasm $(jobs)
+	rm -rf build/web
+	mkdir -p build/web
+	cp $(web_files) build/web/
+	cp web/node_modules/@xterm/xterm/LICENSE build/web/xterm-LICENSE.txt
+	cp web/node_modules/@xterm/addon-image/LICENSE build/web/addon-image-LICENSE.txt
+
+test-web: web
+	cmake --preset default $(CMAKE_FLAGS)
+	cmake --build --preset default --target mivok $(jobs)
+	JOBS=$(or $(JOBS),4) bash tests/web/transcripts.sh build/default/mivok build/web
+	bash tests/web/core_results.sh build/web-wasm
+	node web/browser_test.js build/web build/default/mivok
 
 clean:
 	rm -rf build

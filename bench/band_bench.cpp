@@ -1,13 +1,16 @@
-// The response of every design of one case over 10,001 points: the sweep loop alone, and with
-// the bandwidths. The case: 60 - j80 Ohm into 50 Ohm at 2 GHz, Zs 50 Ohm, Zo 50 Ohm for circuits
-// 31 and 32 (the designs as the solvers give them, in double). bench/band_python_bench.py times
-// scikit-rf and numpy on the same designs and points.
+// The response of every design of one case over 10,001 and 10^6 points: the point-by-point loop,
+// the block sweep into arrays allocated once (on one thread and on the machine's cores), and the
+// sweep with the bandwidths. The case: 60 - j80 Ohm into 50 Ohm at 2 GHz, Zs 50 Ohm, Zo 50 Ohm
+// for circuits 31 and 32 (the designs as the solvers give them, in double).
+// bench/band_python_bench.py times scikit-rf and numpy on the same designs and points.
 
 #include <benchmark/benchmark.h>
 
+#include <thread>
 #include <vector>
 
 #include "band/sweep.h"
+#include "band/sweep_plan.h"
 
 namespace {
 
@@ -38,34 +41,110 @@ std::vector<Design> caseDesigns() {
     };
 }
 
-const Sweep sweep{1e9, 3e9, 10001};
+Sweep sweepOf(const benchmark::State& state) {
+    return {1e9, 3e9, static_cast<std::size_t>(state.range(0))};
+}
 
-void sweepAllDesigns(benchmark::State& state) {
+void countPoints(benchmark::State& state, std::size_t designs, std::size_t points) {
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(designs * points));
+}
+
+// The loop of the point-by-point functions: a vector of Responses per design, the return loss
+// included.
+void pointByPoint(benchmark::State& state) {
     const std::vector<Design> designs = caseDesigns();
-    const std::vector<double> f = frequencies(sweep);
+    const std::vector<double> f = frequencies(sweepOf(state));
     for (auto _ : state) {
         for (const Design& d : designs) {
             std::vector<Response> r = respond(d, f);
             benchmark::DoNotOptimize(r.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(designs.size() * f.size()));
+    countPoints(state, designs.size(), f.size());
 }
-BENCHMARK(sweepAllDesigns)->Unit(benchmark::kMillisecond);
+BENCHMARK(pointByPoint)->Arg(10001)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The block sweep into arrays allocated once: f, Zin, |G| and VSWR, and the return loss when the
+// second argument is 1; on range(2) threads (0: the machine's cores).
+void blocks(benchmark::State& state) {
+    const std::vector<Design> designs = caseDesigns();
+    const Sweep sweep = sweepOf(state);
+    const bool withLog = state.range(1) != 0;
+    const auto threads = static_cast<unsigned>(state.range(2));
+    std::vector<SweepPlan> plans;
+    plans.reserve(designs.size());
+    for (const Design& d : designs) {
+        plans.emplace_back(d, sweep);
+    }
+    const std::size_t n = sweep.points;
+    const std::size_t columns = withLog ? 6 : 5;
+    std::vector<double> out(designs.size() * columns * n, 1.0);  // touched before timing
+    const std::size_t tasksPerDesign = (n + taskPoints - 1) / taskPoints;
+    for (auto _ : state) {
+        runTasks(designs.size() * tasksPerDesign, sweepThreads(threads), [&](std::size_t task) {
+            const std::size_t d = task / tasksPerDesign;
+            const std::size_t begin = task % tasksPerDesign * taskPoints;
+            double* at = out.data() + d * columns * n + begin;
+            ResponseArrays a{
+                at, at + n, at + 2 * n, at + 3 * n, withLog ? at + 5 * n : nullptr, at + 4 * n};
+            plans[d].respond(begin, begin + taskPoints, a);
+        });
+        benchmark::DoNotOptimize(out.data());
+    }
+    countPoints(state, designs.size(), n);
+}
+BENCHMARK(blocks)
+    ->ArgNames({"points", "log", "threads"})
+    ->ArgsProduct({{10001, 1000000}, {0, 1}, {1, 2, 4, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the commands do: every design's Responses (return loss included) in new vectors.
+void respondAllDesigns(benchmark::State& state) {
+    const std::vector<Design> designs = caseDesigns();
+    const Sweep sweep = sweepOf(state);
+    std::vector<SweepPlan> plans;
+    plans.reserve(designs.size());
+    for (const Design& d : designs) {
+        plans.emplace_back(d, sweep);
+    }
+    for (auto _ : state) {
+        std::vector<std::vector<Response>> out;
+        respondAll(plans, out, static_cast<unsigned>(state.range(1)));
+        benchmark::DoNotOptimize(out.data());
+    }
+    countPoints(state, designs.size(), sweep.points);
+}
+BENCHMARK(respondAllDesigns)
+    ->ArgNames({"points", "threads"})
+    ->ArgsProduct({{10001, 1000000}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void sweepAndBandwidthAllDesigns(benchmark::State& state) {
     const std::vector<Design> designs = caseDesigns();
+    const Sweep sweep = sweepOf(state);
     for (auto _ : state) {
         const std::vector<double> f = frequencies(sweep);
+        std::vector<SweepPlan> plans;
+        plans.reserve(designs.size());
         for (const Design& d : designs) {
-            const std::vector<Response> r = respond(d, f);
-            Bandwidth b = bandwidth(d, r);
+            plans.emplace_back(d, sweep);
+        }
+        std::vector<std::vector<double>> g;
+        mismatchAll(plans, g, 0);
+        for (std::size_t d = 0; d < designs.size(); ++d) {
+            Bandwidth b = bandwidth(designs[d], f, g[d]);
             benchmark::DoNotOptimize(b);
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(designs.size() * sweep.points));
+    countPoints(state, designs.size(), sweep.points);
 }
-BENCHMARK(sweepAndBandwidthAllDesigns)->Unit(benchmark::kMillisecond);
+BENCHMARK(sweepAndBandwidthAllDesigns)
+    ->Arg(10001)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

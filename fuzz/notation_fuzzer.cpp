@@ -4,7 +4,9 @@
 // above 0, a frequency and a sweep; the first string also names the format of the second.
 // Besides "no crash", each answer is checked against what the parser promises:
 // - an accepted impedance, pair or number is finite, a number above 0 is above 0, a termination
-//   fits a float and keeps the format asked for, a frequency is finite and above 0;
+//   fits a float as 0 or a normal number and keeps the format asked for, an impedance level is
+//   a normal number of a float above 0, an analysed line's Zo from 1e-15 to 1e15 Ohm, a
+//   frequency from 1 Hz to 1e15 Hz;
 // - an accepted sweep has finite ends, STOP above START, 2 to 10^6 points, and (for a few
 //   thousand points) finite frequencies from START that increase;
 // - a refusal is one non-empty line that starts with the option's name.
@@ -51,8 +53,9 @@ void checkTermination(std::string_view text, mivok::model::TerminationFormat for
         checkRefusal(text, error, option);
         return;
     }
-    if (!std::isfinite(t->p) || !std::isfinite(t->q)) {
-        breach(text, "an accepted termination is not finite");
+    const auto normal = [](float v) { return v == 0 || std::isnormal(v); };
+    if (!std::isfinite(t->p) || !std::isfinite(t->q) || !normal(t->p) || !normal(t->q)) {
+        breach(text, "an accepted termination is not 0 or a normal number");
     }
     if (t->format != (format == 0 ? 5 : format)) {
         breach(text, "an accepted termination has another format");
@@ -66,9 +69,10 @@ void checkSweep(std::string_view text) {
         checkRefusal(text, error, "--sweep");
         return;
     }
-    if (!std::isfinite(sweep->startHz) || !std::isfinite(sweep->stopHz) || !(sweep->startHz > 0) ||
-        !(sweep->stopHz > sweep->startHz) || sweep->points < 2 ||
-        sweep->points > mivok::band::maxSweepPoints || mivok::band::sweepError(*sweep)) {
+    if (!(sweep->startHz >= commands::minFrequencyHz) ||
+        !(sweep->stopHz <= commands::maxFrequencyHz) || !(sweep->stopHz > sweep->startHz) ||
+        sweep->points < 2 || sweep->points > mivok::band::maxSweepPoints ||
+        mivok::band::sweepError(*sweep)) {
         breach(text, "an accepted sweep is not a band of 2 to 10^6 points");
     }
     if (sweep->points > 4096) {
@@ -111,6 +115,22 @@ void checkOne(std::string_view text) {
         checkRefusal(text, error, "--line");
     }
     error.clear();
+    if (const auto level = commands::parseOhm("--ref", text, "Ohm", error)) {
+        if (!std::isnormal(static_cast<float>(*level)) || !(*level > 0)) {
+            breach(text, "an accepted impedance level is not a normal number above 0");
+        }
+    } else {
+        checkRefusal(text, error, "--ref");
+    }
+    error.clear();
+    if (const auto line = commands::parseOhmPair("--line", text, "Zo,bo", false, error)) {
+        if (!(line->first >= 1e-15) || !(line->first <= 1e15) || !std::isfinite(line->second)) {
+            breach(text, "an accepted line is not a Zo from 1e-15 to 1e15 Ohm and a length");
+        }
+    } else {
+        checkRefusal(text, error, "--line");
+    }
+    error.clear();
     if (const auto value = commands::parsePositive("--vf", text, "a factor", error)) {
         if (!std::isfinite(*value) || !(*value > 0)) {
             breach(text, "an accepted number above 0 is not one");
@@ -120,8 +140,8 @@ void checkOne(std::string_view text) {
     }
     error.clear();
     if (const auto hertz = commands::parseFrequency("--freq", text, error)) {
-        if (!std::isfinite(*hertz) || !(*hertz > 0)) {
-            breach(text, "an accepted frequency is not finite and above 0");
+        if (!(*hertz >= commands::minFrequencyHz) || !(*hertz <= commands::maxFrequencyHz)) {
+            breach(text, "an accepted frequency is outside 1 Hz to 1e15 Hz");
         }
         if (commands::frequencyText(*hertz).empty()) {
             breach(text, "an accepted frequency has no text");

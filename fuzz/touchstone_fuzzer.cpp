@@ -4,10 +4,15 @@
 // - accepted data have a point for every frequency and a line for every point, frequencies
 //   finite, at 0 or above and strictly increasing, values finite, a reference above 0, and the
 //   lines of the points increasing;
+// - no more points than the reader's cap, and no line of an accepted file longer than its cap;
 // - the value at a point, at the middle of two points and just inside the ends is the point or
-//   lies between its two points, and is never NaN, nor is the impedance or the reflection it
-//   gives (an open circuit's impedance may be infinite).
+//   lies between its two points in each of its parts (the file's own parameter), is finite, and
+//   the impedance or the reflection it gives is never NaN (an open circuit's impedance may be
+//   infinite).
+// Inputs longer than a line of the longest length the reader takes (and a little more) are
+// skipped: beyond that, the reader refuses at the first such line, which the shorter inputs show.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +35,24 @@ using mivok::touchstone::OnePort;
 bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 bool hasNaN(Complex z) { return std::isnan(z.real()) || std::isnan(z.imag()); }
 
+bool between(double value, double a, double b) {
+    return std::fmin(a, b) <= value && value <= std::fmax(a, b);
+}
+
+std::size_t longestLine(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
 void checkAt(std::string_view text, const OnePort& data, double f) {
     const auto at = mivok::touchstone::valueAt(data, f);
     if (!at) {
@@ -45,6 +68,12 @@ void checkAt(std::string_view text, const OnePort& data, double f) {
     if (!(data.frequencyHz[at->below] <= f) || !(f <= data.frequencyHz[at->above])) {
         breach(text, "the points used do not stand around the frequency");
     }
+    const Complex a = data.values[at->below];
+    const Complex b = data.values[at->above];
+    if (!between(at->value.real(), a.real(), b.real()) ||
+        !between(at->value.imag(), a.imag(), b.imag())) {
+        breach(text, "an interpolated value does not lie between its two points");
+    }
     if (hasNaN(mivok::touchstone::impedanceOf(data, at->value))) {
         breach(text, "the impedance at a frequency inside the range is NaN");
     }
@@ -56,6 +85,9 @@ void checkAt(std::string_view text, const OnePort& data, double f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size > mivok::touchstone::maxLineBytes + 1024) {
+        return 0;
+    }
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     constexpr std::string_view name = "load.s1p";
     const auto result = mivok::touchstone::parseOnePort(text, name);
@@ -70,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         breach(text, "accepted data came with an error");
     }
     const OnePort& data = *result.data;
+    if (data.values.size() > mivok::touchstone::maxPoints ||
+        longestLine(text) > mivok::touchstone::maxLineBytes) {
+        breach(text, "accepted data beyond the caps on points or line length");
+    }
     const auto& f = data.frequencyHz;
     if (f.empty() || data.values.size() != f.size() || data.lines.size() != f.size()) {
         breach(text, "the points, values and lines differ in number");

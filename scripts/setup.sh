@@ -4,6 +4,7 @@
 #   bash scripts/setup.sh run    building and running the program (make run, make install)
 #   bash scripts/setup.sh test   the above and the test tools (make test)
 #   bash scripts/setup.sh ci     the above and the sanitizer, fuzz, static-check and benchmark tools
+#   bash scripts/setup.sh web    the test level and the web page's tools (make web, make test-web)
 #
 # apt's and dpkg's output goes to a log; one line per step is printed, and the log is shown when
 # a step fails. Installing needs root or sudo.
@@ -28,14 +29,24 @@ ci_packages=(
   clang-tidy clang-format                # static checks
   libbenchmark-dev                       # the benchmarks
 )
+web_packages=(
+  emscripten node-acorn                  # the program compiled to WebAssembly
+  chromium                               # the page in a real browser (headless)
+)
 
 level=${1:-}
 case "$level" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
-  *) echo "usage: bash scripts/setup.sh run|test|ci" >&2; exit 2 ;;
+  web) packages=("${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: bash scripts/setup.sh run|test|ci|web" >&2; exit 2 ;;
 esac
+# Node.js and npm come from Debian unless a Node.js with its npm is installed already (the
+# packages of another source conflict with Debian's npm).
+if [ "$level" = web ] && ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

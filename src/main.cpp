@@ -1,9 +1,12 @@
 // The program: reads the command line, chooses how the screen reaches the person (a plain
 // teletype stream behind a pipe, the full-screen terminal otherwise) and runs the dialogue.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "commands/commands.h"
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "files/files.h"
 #include "frontend/detect.h"
 #include "frontend/options.h"
 #include "frontend/snapshot.h"
@@ -31,6 +35,43 @@ constexpr int exitUsage = 2;
 void report(std::string_view message) {
     // Nothing more can be done when standard error itself cannot be written.
     (void)frontend::writeAll(STDERR_FILENO, message);
+}
+
+// A subcommand. One that needs more memory than the process may have (a sweep or a load of a
+// million points with files for each design, under a memory limit) ends with one line, after its
+// staged files have been removed, rather than aborting.
+int runCommand(int argc, char** argv) {
+    try {
+        return commands::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report(
+            "mivok: out of memory: the run needs more than this process may have, expected "
+            "fewer points or fewer files\n");
+        return exitOutputFailed;
+    }
+}
+
+// Writes help or the version to standard output: 0, or the line that says why it could not.
+int writeAnswer(const std::string& text) {
+    if (frontend::writeAll(STDOUT_FILENO, text)) {
+        return 0;
+    }
+    report(frontend::outputFailedLine(errno));
+    return exitOutputFailed;
+}
+
+// Locks the snapshot folder for the run (made first when missing); false with `error` set when
+// another run holds it. A folder that cannot be made or opened is left to prepareSnapshotDir,
+// which says why.
+bool lockScreens(files::FolderLock& lock, const std::string& dir, std::string& error) {
+    (void)mkdir(dir.c_str(), 0777);
+    bool busy = false;
+    files::FileError failure;
+    if (lock.lock(dir, false, busy, failure) || !busy) {
+        return true;
+    }
+    error = dir + " is in use by another run that saves its screens there";
+    return false;
 }
 
 // The line source of the run: the front end's own, wrapped for snapshots when asked for.
@@ -96,15 +137,13 @@ int main(int argc, char** argv) {
     // reports it and the program ends with its own status rather than dying of the signal.
     std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1 && commands::isSubcommand(argv[1])) {
-        return commands::run(argc, argv);
+        return runCommand(argc, argv);
     }
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const frontend::CommandLine commandLine = frontend::parseCommandLine(args);
     switch (commandLine.action) {
-    case frontend::CommandAction::help:
-        return frontend::writeAll(STDOUT_FILENO, frontend::helpText()) ? 0 : exitOutputFailed;
-    case frontend::CommandAction::version:
-        return frontend::writeAll(STDOUT_FILENO, frontend::versionText()) ? 0 : exitOutputFailed;
+    case frontend::CommandAction::help: return writeAnswer(frontend::helpText());
+    case frontend::CommandAction::version: return writeAnswer(frontend::versionText());
     case frontend::CommandAction::usageError:
         report(frontend::usageErrorLine(commandLine.error));
         return exitUsage;
@@ -113,10 +152,13 @@ int main(int argc, char** argv) {
     const frontend::Options& options = commandLine.options;
 
     // A snapshot folder that cannot be used is found out before anything is shown.
+    // Two runs never save their screens into one folder at once: the second is refused.
+    files::FolderLock screensLock;
     if (!options.screensDir.empty()) {
         std::string error;
         std::string notice;
-        if (!frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error,
+        if (!lockScreens(screensLock, options.screensDir, error) ||
+            !frontend::prepareSnapshotDir(options.screensDir, options.screensOverwrite, &error,
                                           &notice)) {
             report("mivok: --screens: " + error + "\n");
             return exitUsage;

@@ -1,8 +1,12 @@
 #include "band/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
+
+#include "band/steps.h"
 
 namespace mivok::band {
 
@@ -50,30 +54,72 @@ double interpolated(double limit, double inside, double gIn, double outside, dou
     return inside + (limit - gIn) / (gOut - gIn) * (outside - inside);
 }
 
+// The points of a sweep as the edges are found from them: frequencies and |G| (NaN where none).
+struct Points {
+    std::size_t size;
+    std::function<double(std::size_t)> fHz;
+    std::function<double(std::size_t)> mismatch;
+};
+
+Points pointsOf(const std::vector<Response>& responses) {
+    return {responses.size(), [&](std::size_t k) { return responses[k].fHz; },
+            [&](std::size_t k) {
+                const std::optional<double>& g = responses[k].mismatch;
+                return g ? *g : std::numeric_limits<double>::quiet_NaN();
+            }};
+}
+
 // Walks from f0 in one direction (+1 up, -1 down) to the first sweep point outside the limit.
-Edge edgeFrom(const Design& design, const std::vector<Response>& responses, double limit, double g0,
-              int direction) {
+Edge edgeFrom(const Design& design, const Points& points, double limit, double g0, int direction) {
     const double f0 = design.transformer.f0Hz;
     double inside = f0;
     double gIn = g0;
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(responses.size());
-    std::ptrdiff_t k = direction > 0 ? 0 : n - 1;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(points.size);
+    // The first point above f0 (the frequencies increase); the walk down starts below it.
+    std::size_t lo = 0, hi = points.size;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (points.fHz(mid) <= f0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    std::ptrdiff_t k = static_cast<std::ptrdiff_t>(lo) - (direction > 0 ? 0 : 1);
     for (; k >= 0 && k < n; k += direction) {
-        const Response& r = responses[static_cast<std::size_t>(k)];
-        if (direction > 0 ? r.fHz <= f0 : r.fHz >= f0) {
+        const double f = points.fHz(static_cast<std::size_t>(k));
+        if (direction > 0 ? f <= f0 : f >= f0) {
             continue;
         }
-        const double g = r.mismatch ? *r.mismatch : std::numeric_limits<double>::quiet_NaN();
+        const double g = points.mismatch(static_cast<std::size_t>(k));
         if (!(g <= limit)) {
             if (design.load.lumped()) {
-                return {rootBetween(design, limit, inside, r.fHz, f0), false};
+                return {rootBetween(design, limit, inside, f, f0), false};
             }
-            return {interpolated(limit, inside, gIn, r.fHz, g), false};
+            return {interpolated(limit, inside, gIn, f, g), false};
         }
-        inside = r.fHz;
+        inside = f;
         gIn = g;
     }
     return {inside, true};
+}
+
+std::optional<Band> bandOf(const Design& design, const Points& points, double vswrLimit) {
+    const double f0 = design.transformer.f0Hz;
+    if (points.size == 0 || !(f0 > 0)) {
+        return std::nullopt;
+    }
+    if (f0 < points.fHz(0) || f0 > points.fHz(points.size - 1)) {
+        return std::nullopt;
+    }
+    const std::optional<double> g0 = mismatchOf(inputState(design, f0), design.desiredInput);
+    const double limit = (vswrLimit - 1) / (vswrLimit + 1);
+    if (!g0 || !(*g0 <= limit)) {
+        return std::nullopt;
+    }
+    const Edge low = edgeFrom(design, points, limit, *g0, -1);
+    const Edge high = edgeFrom(design, points, limit, *g0, +1);
+    return Band{low.fHz, high.fHz, (high.fHz - low.fHz) / f0, low.clipped, high.clipped};
 }
 
 }  // namespace
@@ -105,35 +151,27 @@ std::vector<double> frequencies(const Sweep& sweep) {
     const double span = sweep.stopHz - sweep.startHz;
     const double last = static_cast<double>(sweep.points - 1);
     for (std::size_t i = 0; i < sweep.points; ++i) {
-        // Near the top of double the product overflows where the point itself does not.
-        const double along = static_cast<double>(i) * span;
-        f.push_back(sweep.startHz +
-                    (std::isfinite(along) ? along / last : static_cast<double>(i) / last * span));
+        f.push_back(steps::sweepPoint(sweep.startHz, span, last, i));
     }
     return f;
 }
 
 std::optional<Band> bandWithin(const Design& design, const std::vector<Response>& responses,
                                double vswrLimit) {
-    const double f0 = design.transformer.f0Hz;
-    if (responses.empty() || !(f0 > 0)) {
-        return std::nullopt;
-    }
-    if (f0 < responses.front().fHz || f0 > responses.back().fHz) {
-        return std::nullopt;
-    }
-    const std::optional<double> g0 = mismatchOf(inputState(design, f0), design.desiredInput);
-    const double limit = (vswrLimit - 1) / (vswrLimit + 1);
-    if (!g0 || !(*g0 <= limit)) {
-        return std::nullopt;
-    }
-    const Edge low = edgeFrom(design, responses, limit, *g0, -1);
-    const Edge high = edgeFrom(design, responses, limit, *g0, +1);
-    return Band{low.fHz, high.fHz, (high.fHz - low.fHz) / f0, low.clipped, high.clipped};
+    return bandOf(design, pointsOf(responses), vswrLimit);
 }
 
 Bandwidth bandwidth(const Design& design, const std::vector<Response>& responses) {
-    return {bandWithin(design, responses, 2.0), bandWithin(design, responses, 1.5)};
+    const Points points = pointsOf(responses);
+    return {bandOf(design, points, 2.0), bandOf(design, points, 1.5)};
+}
+
+Bandwidth bandwidth(const Design& design, const std::vector<double>& frequencies,
+                    const std::vector<double>& mismatch) {
+    const Points points{std::min(frequencies.size(), mismatch.size()),
+                        [&](std::size_t k) { return frequencies[k]; },
+                        [&](std::size_t k) { return mismatch[k]; }};
+    return {bandOf(design, points, 2.0), bandOf(design, points, 1.5)};
 }
 
 }  // namespace mivok::band

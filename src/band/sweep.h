@@ -51,6 +51,9 @@ struct Bandwidth {
 // load, by linear interpolation of |G| between the points for tabulated data, to within 1e-6 f0.
 // `responses` is the design's response at increasing frequencies (as `respond` gives it).
 Bandwidth bandwidth(const Design& design, const std::vector<Response>& responses);
+// The same from the frequencies and |G| alone (NaN where none), as a block sweep gives them.
+Bandwidth bandwidth(const Design& design, const std::vector<double>& frequencies,
+                    const std::vector<double>& mismatch);
 
 // The band for one limit of the VSWR (> 1).
 std::optional<Band> bandWithin(const Design& design, const std::vector<Response>& responses,

@@ -38,10 +38,28 @@ AnalysisOutcome runAnalysis(const AnalysisCase& c) {
     case AnalysisMode::sparams: break;
     }
     d.analysisValues = {c.termination.p, c.termination.q};
-    if (c.mode == AnalysisMode::source) {
-        d.analysisValues = {outcome.entered.R, outcome.entered.X};
+    if (c.mode != AnalysisMode::source) {
+        outcome.result = model::computeAnalysis(state);
+        return outcome;
     }
+    // The generator is entered as its R and X. An open generator has none: it is entered as its
+    // reflection (magnitude 1 at 0 degrees), which carries an open, and the source seen by the
+    // load comes as a reflection too (a short included), turned into R and X here.
+    const model::Admittance y =
+        model::toAdmittance(c.termination.p, c.termination.q, c.termination.format, frequencyGHz);
+    const bool open = !y.shorted && y.G == 0 && y.B == 0;
+    if (!open) {
+        d.analysisValues = {outcome.entered.R, outcome.entered.X};
+        outcome.result = model::computeAnalysis(state);
+        return outcome;
+    }
+    d.generatorFormat = 2;
+    d.analysisValues = {1, 0};
     outcome.result = model::computeAnalysis(state);
+    model::Immittance seen;
+    model::toImmittance(outcome.result.first, outcome.result.second, 2, frequencyGHz, seen);
+    outcome.result.first = seen.R;
+    outcome.result.second = seen.X;
     return outcome;
 }
 

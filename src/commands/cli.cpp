@@ -48,6 +48,7 @@ struct CommonOptions {
     std::string spice;
     std::string plot;
     std::string paper = "a4";
+    unsigned threads = 0;
     // Any of the options over a band, which need the design frequency.
     const std::string* bandOption() const {
         for (const std::string* o : {&sweep, &touchstone, &spice, &plot}) {
@@ -94,12 +95,6 @@ struct Failure {
 };
 
 // A file to write, and the folder it goes into.
-struct OutputFile {
-    std::string folder;  // created when missing; empty for a file named on its own
-    std::string path;
-    std::string contents;
-};
-
 // What a command gives: its whole output, or the one line of its failure.
 struct Result {
     std::string output;
@@ -151,22 +146,42 @@ void addCommon(CLI::App& command, CommonOptions& o, const std::string& neededWit
             "transformer, port 1 the input side, port 2 the load "
             "side) and NAME.s1p (the input reflection with the load) into DIR, over the "
             "band")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --touchstone exports"));
     command
         .add_option("--spice", o.spice,
                     "write an ngspice netlist NAME.cir (LTRA lines, the load's circuit, an AC "
                     "sweep over the band) into DIR; not for a Touchstone load")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nameGiven("a folder, e.g. --spice netlists"));
     command
         .add_option("--plot", o.plot,
                     "draw the Smith chart and the return loss over the band into FILE.svg, "
                     ".png or .pdf, or with - in the terminal")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nameGiven("FILE.svg, FILE.png, FILE.pdf or - for the terminal"));
     command
         .add_option("--paper", o.paper,
                     "the sheet of a PDF plot, one page per design, landscape: a4 (the default) "
                     "or letter")
         ->type_name("SIZE");
+    command
+        .add_option("--threads", o.threads,
+                    "the threads that sweep the band (default: the machine's cores); the results "
+                    "are the same for any number")
+        ->check(
+            [](const std::string& text) {
+                unsigned n = 0;
+                const char* end = text.data() + text.size();
+                const auto [at, ec] = std::from_chars(text.data(), end, n);
+                return ec == std::errc{} && at == end && n >= 1 && n <= 1024
+                           ? std::string()
+                           : inQuotes(text) +
+                                 " is not a number of threads: expected a whole "
+                                 "number from 1 to 1024";
+            },
+            "")
+        ->type_name("N");
     command.set_version_flag("--version", frontend::versionText(), "show the version and exit");
 }
 
@@ -203,26 +218,11 @@ std::optional<Termination> terminationOption(const char* name, const std::string
     return termination;
 }
 
-std::optional<model::real> realOption(std::string_view option, const std::string& text,
-                                      std::string_view form, std::string& error) {
-    const auto value = parsePositive(option, text, form, error);
-    if (!value) {
-        return std::nullopt;
-    }
-    const auto stored = toFloat(*value);
-    if (!std::isfinite(stored)) {
-        error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " +
-                std::string(form);
-        return std::nullopt;
-    }
-    return stored;
-}
-
 std::optional<std::pair<model::real, model::real>> realPair(std::string_view option,
                                                             const std::string& text,
                                                             std::string_view form,
                                                             std::string& error) {
-    const auto pair = parsePair(option, text, form, error);
+    const auto pair = parseOhmPair(option, text, form, option == "--zo-limits", error);
     if (!pair) {
         return std::nullopt;
     }
@@ -316,6 +316,19 @@ std::optional<std::pair<double, double>> enteredValues(const std::string& text, 
     return std::nullopt;
 }
 
+// The two numbers of a typed termination as read, in double, for the designs.
+TypedValues typedValues(const std::string& text, bool formatGiven, const Termination& t) {
+    std::string ignored;
+    if (!formatGiven && t.format == 5) {
+        if (const auto z = parseImpedance(text)) {
+            return {5, z->real(), z->imag()};
+        }
+    } else if (const auto pair = parsePair("", text, "", ignored)) {
+        return {t.format, pair->first, pair->second};
+    }
+    return {t.format, t.p, t.q};
+}
+
 // What the options over a band ask for, read before anything is computed.
 struct BandRequest {
     std::optional<band::Sweep> sweep;  // --sweep
@@ -326,7 +339,7 @@ std::optional<BandRequest> bandRequest(const CommonOptions& o, bool haveFrequenc
                                        std::string& error) {
     BandRequest request;
     const auto reference =
-        parsePositive("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
+        parseOhm("--ref", o.ref, "the reference impedance in Ohm, e.g. 50", error);
     if (!reference) {
         return std::nullopt;
     }
@@ -435,6 +448,7 @@ std::optional<BandReport> bandFrequencies(const BandRequest& request, double f0H
                                           std::string& error) {
     BandReport band;
     band.referenceOhm = request.referenceOhm;
+    band.threads = o.threads;
     band.shown = request.sweep.has_value();
     if (file && !request.sweep) {
         band.frequencies = file->data.frequencyHz;
@@ -479,6 +493,7 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     c.input = *input;
+    c.inputTyped = typedValues(o.input, !o.inputFormat.empty(), *input);
 
     const bool typed = !o.load.empty();
     const bool fromFile = !o.loadFile.empty();
@@ -494,6 +509,7 @@ Result runDesignCommand(const DesignOptions& o) {
             return failed(error);
         }
         report.typedLoad = *load;
+        c.loadTyped = typedValues(o.load, !o.loadFormat.empty(), *load);
         model::toImmittance(load->p, load->q, load->format, frequencyGHz, c.loadImmittance);
         c.load = {c.loadImmittance.R, c.loadImmittance.X};
     } else {
@@ -512,6 +528,7 @@ Result runDesignCommand(const DesignOptions& o) {
             return failed(error);
         }
         c.load = touchstone::impedanceOf(file->data, file->point.value);
+        c.loadTyped = {5, c.load.real(), c.load.imag()};
         model::toImmittance(toFloat(c.load.real()), toFloat(c.load.imag()), 5, frequencyGHz,
                             c.loadImmittance);
         const double r = file->reflection;
@@ -529,17 +546,18 @@ Result runDesignCommand(const DesignOptions& o) {
         report.file = std::move(file);
     }
 
-    const auto stubZo = realOption("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
+    // The designs are computed in double: these are read as doubles too.
+    const auto stubZo = parseOhm("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
         return failed(error);
     }
-    const auto lineZo = realOption("--line-zo", o.lineZo,
-                                   "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
+    const auto lineZo = parseOhm("--line-zo", o.lineZo,
+                                 "the line's Zo for circuits 31 and 32 in Ohm, e.g. 50", error);
     if (!lineZo) {
         return failed(error);
     }
     const auto limits =
-        realPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", error);
+        parseOhmPair("--zo-limits", o.zoLimits, "Zomin,Zomax in Ohm, e.g. 15,150", true, error);
     if (!limits) {
         return failed(error);
     }
@@ -565,14 +583,14 @@ Result runDesignCommand(const DesignOptions& o) {
 
     report.outcome = runDesign(c);
     for (const Design& d : report.outcome.designs) {
-        // Single precision can run out (a Zo of 1e38, a load of extreme values): a design whose
-        // printed values do not give the input is said to be so.
-        if (d.mismatch && *d.mismatch > 1e-3) {
+        // A design whose full values do not give the typed input (a load within rounding of
+        // lossless, values at the end of the range of numbers) is said to be so, with its miss.
+        if (d.mismatch && *d.mismatch > mismatchWarning) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
                 (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
-                ": its printed values do not give the input (|Gamma| = " +
-                shortDoubleText(*d.mismatch) + ")");
+                ": its values do not give the input (|Gamma| = " + shortDoubleText(*d.mismatch) +
+                ")");
         }
     }
     Result result;
@@ -824,47 +842,6 @@ int writeOut(const std::string& text) {
 int usageError(const std::string& line) {
     (void)frontend::writeAll(STDERR_FILENO, "mivok: " + line + "\n");
     return exitUsage;
-}
-
-// Writes the command's files as one set: a folder is created when missing (and removed again
-// when the set fails), every file is staged first and only then renamed into place.
-bool writeFiles(const std::vector<OutputFile>& files, std::string& error) {
-    std::vector<std::string> created;
-    const auto undo = [&] {
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            rmdir(it->c_str());
-        }
-    };
-    StagedFiles staged;
-    for (const OutputFile& f : files) {
-        if (!f.folder.empty() &&
-            std::find(created.begin(), created.end(), f.folder) == created.end()) {
-            struct stat st {};
-            if (stat(f.folder.c_str(), &st) != 0) {
-                if (mkdir(f.folder.c_str(), 0777) != 0) {
-                    error = f.folder + ": cannot be written: " + std::strerror(errno);
-                    undo();
-                    return false;
-                }
-                created.push_back(f.folder);
-            } else if (!S_ISDIR(st.st_mode)) {
-                error = f.folder + ": cannot be written: it is not a folder";
-                undo();
-                return false;
-            }
-        }
-        if (!staged.stage(f.path, f.contents, error)) {
-            // The files staged so far go first, then the folders made for them.
-            staged.discard();
-            undo();
-            return false;
-        }
-    }
-    if (!staged.commit(error)) {
-        undo();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "band/network.h"
@@ -16,22 +17,86 @@ namespace {
 
 using model::real;
 
+// The commands' designs are computed with double storage.
+using State = model::BasicDesignState<double>;
+
+// A value for people: as short as a single-precision value prints, or in full beyond its range.
+std::string shownText(double value) {
+    const float shown = toFloat(value);
+    return std::isfinite(shown) ? floatText(shown) : shortDoubleText(value);
+}
+
 constexpr double speedOfLight = 299792458.0;  // m/s
 
 bool wanted(const DesignCase& c, int circuit) {
     return std::find(c.circuits.begin(), c.circuits.end(), circuit) != c.circuits.end();
 }
 
+// The terminations as typed, converted in the evaluation type (long double): what a design's
+// mismatch is measured against. Double storage resolves a load to some 1e-16 of its size, and
+// one within 1e-10 of lossless is then not the typed load.
+struct Typed {
+    std::complex<model::ext> input;
+    std::complex<model::ext> load;
+};
+
+Typed typedTerminations(const DesignCase& c) {
+    using model::ext;
+    const ext frequencyGHz = c.frequencyHz ? ext(*c.frequencyHz) / 1e9L : 0;
+    model::BasicImmittance<ext> input;
+    model::BasicImmittance<ext> load;
+    model::toImmittance(ext(c.inputTyped.p), ext(c.inputTyped.q), c.inputTyped.format, frequencyGHz,
+                        input);
+    model::toImmittance(ext(c.loadTyped.p), ext(c.loadTyped.q), c.loadTyped.format, frequencyGHz,
+                        load);
+    return {{input.R, input.X}, {load.R, load.X}};
+}
+
+// The input impedance of the design's values with the typed load, in long double.
+std::complex<model::ext> typedInput(const Design& d, const Typed& typed) {
+    using model::ext;
+    using C = std::complex<ext>;
+    constexpr ext toRadians = std::numbers::pi_v<ext> / 180;
+    const C j{0, 1};
+    const auto stubAdmittance = [&] {
+        const ext t = std::tan(ext(d.stub->bs) * toRadians);
+        return d.stub->open ? j * t / ext(d.stub->zs) : -j / (ext(d.stub->zs) * t);
+    };
+    C z = typed.load;
+    if (d.stub && !d.stub->atInput) {
+        z = ext{1} / (ext{1} / z + stubAdmittance());
+    }
+    const ext zo = d.zo;
+    const ext t = std::tan(ext(d.bo) * toRadians);
+    z = zo * (z + j * zo * t) / (zo + j * z * t);
+    if (d.stub && d.stub->atInput) {
+        z = ext{1} / (ext{1} / z + stubAdmittance());
+    }
+    return z;
+}
+
 Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) {
     // The network of the band model at f0 itself, where every length is as given (so that any
     // f0 serves without a frequency), ending in the load as the solvers saw it.
     const double f0 = c.frequencyHz.value_or(1);
-    const band::Design network{transformerOf(design, f0),
-                               band::Load::tabulated([z = c.load](double) { return z; }, f0, f0),
-                               outcome.desired};
+    const band::Design network{
+        transformerOf(design, f0),
+        band::Load::tabulated([z = outcome.load](double) { return z; }, f0, f0), outcome.desired};
     const band::PortState input = band::inputState(network, f0);
     design.zin = band::inputImpedance(network, f0);
     design.mismatch = band::mismatchOf(input, outcome.desired);
+    if (design.mismatch) {
+        // Measured against the typed numbers at the evaluation's precision, where it can be
+        // formed (not for an open end, which the band model takes as a limit).
+        const Typed typed = typedTerminations(c);
+        const std::complex<model::ext> zin = typedInput(design, typed);
+        const model::ext exact =
+            std::abs(zin - typed.input) / std::abs(zin + std::conj(typed.input));
+        if (std::isfinite(exact)) {
+            design.zin = {static_cast<double>(zin.real()), static_cast<double>(zin.imag())};
+            design.mismatch = static_cast<double>(exact);
+        }
+    }
     if (c.frequencyHz) {
         design.lineMm = lengthMm(design.bo, *c.frequencyHz, c.velocityFactor);
         if (design.stub) {
@@ -41,27 +106,34 @@ Design finish(const DesignCase& c, const DesignOutcome& outcome, Design design) 
     return design;
 }
 
-// Single precision can run out (a line of 3e38 Ohm): a design with a value that could not be
+// A value can run out of range (a line of 1e308 Ohm): a design with a value that could not be
 // formed is no design, and is never printed as one.
 bool formed(const Design& design) {
     return std::isfinite(design.zo) && std::isfinite(design.bo) &&
            (!design.stub || std::isfinite(design.stub->bs));
 }
 
-constexpr const char* notFormed = "single precision cannot hold this design's values";
+constexpr const char* notFormed = "a value of this design is beyond the range of numbers";
 
 // The two designs of a circuit with a stub: open, then shorted. Returns false, adding nothing,
 // where a value of either could not be formed.
-bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, real Zo, real bo,
-                    real B, real Zs, bool atInput) {
-    // The lengths the dialogue's result screen shows for the same stub susceptance.
-    const synthesis::StubLengths lengths = synthesis::stubLengths(B, Zs, model::degPerRadR);
+bool addStubDesigns(const DesignCase& c, DesignOutcome& outcome, int circuit, double Zo, double bo,
+                    double B, double Zs, bool atInput) {
+    // The lengths the dialogue's result screen shows for the same stub susceptance; a length of
+    // 180 degrees is a stub of 0, as the screen shows it.
+    const auto lengths = synthesis::stubLengths(B, Zs, model::Stored<double>::degPerRad);
     std::vector<Design> both;
     for (const bool open : {true, false}) {
-        const real bs = open ? lengths.open : lengths.shorted;
-        both.push_back(
-            finish(c, outcome,
-                   Design{circuit, Zo, bo, StubDesign{open, atInput, Zs, bs}, {}, {}, {}, {}}));
+        const double bs = open ? lengths.open : lengths.shorted;
+        both.push_back(finish(c, outcome,
+                              Design{circuit,
+                                     Zo,
+                                     bo,
+                                     StubDesign{open, atInput, Zs, bs >= 180 ? 0 : bs},
+                                     {},
+                                     {},
+                                     {},
+                                     {}}));
         if (!formed(both.back())) {
             return false;
         }
@@ -83,16 +155,16 @@ double lengthMm(double degrees, double frequencyHz, double vf) {
 
 DesignOutcome runDesign(const DesignCase& c) {
     DesignOutcome outcome;
-    model::DesignState state;
-    const real frequencyGHz = c.frequencyHz ? toFloat(*c.frequencyHz / 1e9) : real{0};
-    state.frequency.frequencyGHz = frequencyGHz;
-    state.terminations.inputFormat = c.input.format;
-    state.terminations.inputValues = {c.input.p, c.input.q};
-    model::toImmittance(c.input.p, c.input.q, c.input.format, frequencyGHz,
+    State state;
+    // The terminations from their typed numbers, converted in double.
+    const double frequencyGHz = c.frequencyHz ? *c.frequencyHz / 1e9 : 0;
+    model::toImmittance(c.inputTyped.p, c.inputTyped.q, c.inputTyped.format, frequencyGHz,
                         state.dialogue.inputImmittance);
-    state.dialogue.loadImmittance = c.loadImmittance;
+    model::toImmittance(c.loadTyped.p, c.loadTyped.q, c.loadTyped.format, frequencyGHz,
+                        state.dialogue.loadImmittance);
     outcome.inputImmittance = state.dialogue.inputImmittance;
     outcome.desired = {state.dialogue.inputImmittance.R, state.dialogue.inputImmittance.X};
+    outcome.load = {state.dialogue.loadImmittance.R, state.dialogue.loadImmittance.X};
 
     auto& d = state.dialogue;
     auto& t = state.transformer;
@@ -119,13 +191,14 @@ DesignOutcome runDesign(const DesignCase& c) {
         }
     } else if (d.solutionCount == 0) {
         none(10,
-             "no single line turns the load into the input (equal resistances, or no "
+             "no single line turns the load into the input (equal resistances or conductances, or "
+             "no "
              "positive Zo^2)");
     }
 
     // Circuit 21, with the stub impedance the dialogue asks for first.
     d.Zs = c.stubZo;
-    const synthesis::StubScreen loadStub = synthesis::solveLoadStub(state);
+    const auto loadStub = synthesis::solveLoadStub(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 21)) {
             if (!addStubDesigns(c, outcome, 21, t.Zo, t.bo, loadStub.stubSusceptance, d.Zs,
@@ -140,11 +213,11 @@ DesignOutcome runDesign(const DesignCase& c) {
     }
 
     // Circuit 22 searches from the length the circuits before it left.
-    const real startBo = t.bo;
+    const double startBo = t.bo;
     d.Zomin = c.zoMin;
     d.Zomax = c.zoMax;
     synthesis::applyZoLimitDefaults(state);
-    const synthesis::StubScreen shortest = synthesis::searchShortestLine(state);
+    const auto shortest = synthesis::searchShortestLine(state);
     if (d.solutionCount != 0) {
         if (wanted(c, 22)) {
             if (!addStubDesigns(c, outcome, 22, t.Zo, t.bo, shortest.stubSusceptance, d.Zs,
@@ -153,16 +226,16 @@ DesignOutcome runDesign(const DesignCase& c) {
             }
         }
     } else {
-        none(22, "no stub leaves a line with Zo in " + floatText(d.Zomin) + "..." +
-                     floatText(d.Zomax) + " Ohm shorter than bo = " + floatText(startBo) +
+        none(22, "no stub leaves a line with Zo in " + shortDoubleText(d.Zomin) + "..." +
+                     shortDoubleText(d.Zomax) + " Ohm shorter than bo = " + shownText(startBo) +
                      " deg, the length of the circuit before");
     }
 
     // Circuits 31 and 32, with the line impedance the dialogue asks for first.
     t.Zo = c.lineZo;
-    const synthesis::StubScreen inputStub = synthesis::solveInputStub(state);
+    const auto inputStub = synthesis::solveInputStub(state);
     const model::int16 count31 = d.solutionCount;
-    const std::string noConductance = "a line of Zo = " + floatText(c.lineZo) +
+    const std::string noConductance = "a line of Zo = " + shortDoubleText(c.lineZo) +
                                       " Ohm cannot bring the load's conductance to the input's";
     if (count31 != 0) {
         if (wanted(c, 31)) {
@@ -174,7 +247,7 @@ DesignOutcome runDesign(const DesignCase& c) {
     } else {
         none(31, noConductance);
     }
-    const synthesis::StubScreen larger = synthesis::showLargerBoSolution(state);
+    const auto larger = synthesis::showLargerBoSolution(state);
     if (count31 == 2) {
         if (wanted(c, 32)) {
             if (!addStubDesigns(c, outcome, 32, t.Zo, t.bo, larger.stubSusceptance, d.Zs, true)) {

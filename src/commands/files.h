@@ -1,40 +1,27 @@
 #pragma once
-// Files the commands write: written under a temporary name beside the target and renamed when
-// complete, so that a failed run never leaves a half-written file as if it were whole.
+// The files a command writes (its exports and pictures), as one set: the folders they go into
+// are made when missing, locked against other runs while the set is written, and the set is put
+// in place whole or not at all. Also the check of an option that names a file or a folder.
 
+#include <CLI/CLI.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace mivok::commands {
 
-// Writes `contents` to `path`. False with `error` set (naming the path and the cause) when the
-// file could not be written; no temporary file is left behind.
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error);
-
-// Files written as one: each is written whole under a temporary name beside its target, and
-// they are renamed into place only once every one of them was written. What is staged and not
-// committed is removed, so that a failure leaves neither temporaries nor a part of the set.
-class StagedFiles {
-public:
-    StagedFiles() = default;
-    StagedFiles(const StagedFiles&) = delete;
-    StagedFiles& operator=(const StagedFiles&) = delete;
-    ~StagedFiles();
-
-    // False with `error` set when the file could not be written (nothing of it is left then).
-    bool stage(const std::string& path, std::string_view contents, std::string& error);
-    // Renames every staged file into place; false with `error` set when a rename failed.
-    bool commit(std::string& error);
-    // Removes every staged file.
-    void discard();
-
-private:
-    struct Staged {
-        std::string path;
-        std::string temporary;
-    };
-    std::vector<Staged> staged_;
+struct OutputFile {
+    std::string folder;  // made when missing; empty for a file named on its own
+    std::string path;
+    std::string contents;
 };
+
+// Writes `files` as one set. False with `error` set (the one line naming the file and the
+// cause) when the set could not be written: then every name holds what it held before, and the
+// folders made for the set are removed again.
+bool writeFiles(const std::vector<OutputFile>& files, std::string& error);
+
+// The check of an option's file or folder name: an empty name is refused ("an empty name:
+// expected " + `expected`), not taken for the option left out.
+CLI::Validator nameGiven(const std::string& expected);
 
 }  // namespace mivok::commands

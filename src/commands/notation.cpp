@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,23 @@ std::optional<double> wholeNumber(std::string_view text) {
 
 bool fitsReal(double value) { return std::isfinite(toFloat(value)); }
 
+// A value that single precision holds as itself: 0 or a normal number (1e-300 would become 0,
+// 1e-40 a few bits of itself).
+bool heldAsNormal(double value) {
+    return value == 0 || (std::fabs(value) >= std::numeric_limits<float>::min() &&
+                          std::fabs(value) <= std::numeric_limits<float>::max());
+}
+
+const std::string ohmRange = "from 1.2e-38 to 3.4e38 Ohm";
+
+// The Zo of an analysed line or stub: the analyses' S-parameters square its ratio to the
+// reference in single precision, which holds 1e-15 and 1e15 either way round.
+constexpr double minLevelOhm = 1e-15;
+constexpr double maxLevelOhm = 1e15;
+const std::string levelRange = "from 1e-15 to 1e15 Ohm";
+
+bool isLevel(double value) { return value >= minLevelOhm && value <= maxLevelOhm; }
+
 }  // namespace
 
 std::string lower(std::string_view text) {
@@ -227,6 +245,11 @@ std::optional<Termination> parseTermination(std::string_view option, std::string
                     " is too large: expected an impedance below 3.4e38 Ohm";
             return std::nullopt;
         }
+        if (!heldAsNormal(z->real()) || !heldAsNormal(z->imag())) {
+            error = std::string(option) + ": " + inQuotes(text) +
+                    " is too small: expected parts of 0 or " + ohmRange;
+            return std::nullopt;
+        }
         return Termination{5, toFloat(z->real()), toFloat(z->imag())};
     }
     const auto& info = formats[static_cast<std::size_t>(format - 1)];
@@ -238,6 +261,11 @@ std::optional<Termination> parseTermination(std::string_view option, std::string
     }
     if (!fitsReal(pair->first) || !fitsReal(pair->second)) {
         error = std::string(option) + ": " + inQuotes(text) + " is too large: expected " + form;
+        return std::nullopt;
+    }
+    if (!heldAsNormal(pair->first) || !heldAsNormal(pair->second)) {
+        error = std::string(option) + ": " + inQuotes(text) +
+                " is too small: expected 0 or at least 1.2e-38 for each, " + form;
         return std::nullopt;
     }
     return Termination{format, toFloat(pair->first), toFloat(pair->second)};
@@ -270,6 +298,35 @@ std::optional<double> parsePositive(std::string_view option, std::string_view te
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<double> parseOhm(std::string_view option, std::string_view text,
+                               std::string_view form, std::string& error) {
+    const auto value = parsePositive(option, text, form, error);
+    if (value && !heldAsNormal(*value)) {
+        error = std::string(option) + ": " + inQuotes(text) + " is not an impedance " + ohmRange +
+                ": expected " + std::string(form);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::pair<double, double>> parseOhmPair(std::string_view option,
+                                                      std::string_view text, std::string_view form,
+                                                      bool bothOhm, std::string& error) {
+    const auto pair = parsePair(option, text, form, error);
+    if (!pair) {
+        return std::nullopt;
+    }
+    const bool firstFits = bothOhm ? heldAsNormal(pair->first) : isLevel(pair->first);
+    if (!firstFits || (bothOhm && !heldAsNormal(pair->second))) {
+        error = std::string(option) + ": " + inQuotes(text) + " is not " +
+                (bothOhm ? "two impedances of 0 or " + ohmRange
+                         : "an impedance " + levelRange + " and a length") +
+                ": expected " + std::string(form);
+        return std::nullopt;
+    }
+    return pair;
 }
 
 std::optional<double> parseFrequency(std::string_view option, std::string_view original,
@@ -305,6 +362,11 @@ std::optional<double> parseFrequency(std::string_view option, std::string_view o
         // A bare number this small is a unit left out, not a frequency of a few hertz.
         error = std::string(option) + " " + typedText(original) + ": did you mean " +
                 typedText(original) + (hertz < 100 ? "GHz" : "MHz") + "?";
+        return std::nullopt;
+    }
+    if (hertz < minFrequencyHz || hertz > maxFrequencyHz) {
+        error = std::string(option) + ": " + inQuotes(original) +
+                " is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz";
         return std::nullopt;
     }
     return hertz;

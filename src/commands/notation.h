@@ -55,8 +55,25 @@ std::optional<std::pair<double, double>> parsePair(std::string_view option, std:
 std::optional<double> parsePositive(std::string_view option, std::string_view text,
                                     std::string_view form, std::string& error);
 
-// A frequency in Hz: a number with a unit (Hz, kHz, MHz, GHz; k, M, G; M is mega) or a bare
-// number of Hz from 1 kHz on. A bare number below 1 kHz is taken for a forgotten unit.
+// An impedance level above 0 (a Zo for the designs, a reference) that single precision holds as
+// a normal number, from 1.2e-38 to 3.4e38 Ohm; `form` as for parsePair.
+std::optional<double> parseOhm(std::string_view option, std::string_view text,
+                               std::string_view form, std::string& error);
+
+// Two numbers P,Q: the Zo of an analysed line or stub, from 1e-15 to 1e15 Ohm (where the
+// analyses' S-parameters stay finite), and a length in degrees (finite); with `bothOhm` two
+// impedances (limits), each 0 or a normal number of single precision (1.2e-38 to 3.4e38 Ohm).
+std::optional<std::pair<double, double>> parseOhmPair(std::string_view option,
+                                                      std::string_view text, std::string_view form,
+                                                      bool bothOhm, std::string& error);
+
+// The frequencies a command computes at: from 1 Hz to 1e15 Hz.
+inline constexpr double minFrequencyHz = 1;
+inline constexpr double maxFrequencyHz = 1e15;
+
+// A frequency in Hz, from minFrequencyHz to maxFrequencyHz: a number with a unit (Hz, kHz, MHz,
+// GHz; k, M, G; M is mega) or a bare number of Hz from 1 kHz on. A bare number below 1 kHz is taken
+// for a forgotten unit.
 std::optional<double> parseFrequency(std::string_view option, std::string_view original,
                                      std::string& error);
 

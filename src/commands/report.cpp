@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "commands/numbers.h"
@@ -243,16 +246,39 @@ std::string withSweeps(const Json& document, const Sweeps& sweeps) {
         }
     } else {
         std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
+        // A worker that runs out of memory hands its exception to this thread, which throws it
+        // once all have ended (thrown in a worker, it would end the process); a thread that
+        // cannot be started leaves its share to the others, or to this thread.
+        std::mutex failedLock;
+        std::exception_ptr failed;
+        const auto work = [&] {
+            try {
                 for (std::size_t k = next++; k < sweeps.size(); k = next++) {
                     form(k);
                 }
-            });
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failedLock);
+                failed = std::current_exception();
+                next = sweeps.size();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (workers.empty()) {
+            work();
         }
         for (std::thread& w : workers) {
             w.join();
+        }
+        if (failed) {
+            std::rethrow_exception(failed);
         }
     }
     std::string out;
@@ -446,7 +472,7 @@ std::string designJsonText(const DesignReport& report) {
     if (report.file) {
         out["load"] = impedance(c.load.real(), c.load.imag());
     } else {
-        out["load"] = impedance(c.loadImmittance.R, c.loadImmittance.X);
+        out["load"] = impedance(report.outcome.load.real(), report.outcome.load.imag());
     }
     out["load_given"] = report.typedLoad ? given(*report.typedLoad) : Json(nullptr);
     out["load_file"] = report.file ? fileJson(*report.file) : Json(nullptr);
@@ -478,7 +504,7 @@ std::string designJsonText(const DesignReport& report) {
 std::string loadLine(const DesignReport& report) {
     const DesignCase& c = report.designCase;
     if (!report.file) {
-        return ohms(c.loadImmittance.R, c.loadImmittance.X);
+        return ohms(report.outcome.load.real(), report.outcome.load.imag());
     }
     const FileLoad& f = *report.file;
     const auto at = [&](std::size_t i) {
@@ -492,6 +518,14 @@ std::string loadLine(const DesignReport& report) {
         line += "interpolated between " + at(f.point.below) + " and " + at(f.point.above);
     }
     return line;
+}
+
+// A design's value in the table: to single precision (the JSON and the CSV give it in full),
+// or in full where single precision cannot hold it.
+std::string shortText(double value) {
+    const float shown = toFloat(value);
+    return std::isfinite(shown) || !std::isfinite(value) ? floatText(shown)
+                                                         : shortDoubleText(value);
 }
 
 std::string stubText(const Design& d) {
@@ -546,11 +580,11 @@ std::string designTextTable(const DesignReport& report) {
             const Design& d = o.designs[k];
             const BandDesign* b = bandOf(report, k);
             std::vector<std::string> row{std::to_string(d.circuit),
-                                         floatText(d.zo),
-                                         floatText(d.bo),
+                                         shortText(d.zo),
+                                         shortText(d.bo),
                                          stubText(d),
-                                         d.stub ? floatText(d.stub->zs) : "-",
-                                         d.stub ? floatText(d.stub->bs) : "-",
+                                         d.stub ? shortText(d.stub->zs) : "-",
+                                         d.stub ? shortText(d.stub->bs) : "-",
                                          complexText(d.zin.real(), d.zin.imag()),
                                          d.mismatch ? doubleText(*d.mismatch) : "-"};
             if (ranked) {
@@ -590,14 +624,14 @@ std::string designCsvText(const DesignReport& report) {
                 band));
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        out +=
-            csvRows({std::to_string(d.circuit), designName(d), floatText(d.zo), floatText(d.bo),
-                     d.stub ? std::string(stubKindName(d.stub->open)) : "",
-                     d.stub ? (d.stub->atInput ? "input" : "load") : "",
-                     d.stub ? floatText(d.stub->zs) : "", d.stub ? floatText(d.stub->bs) : "",
-                     doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
-                     optionalText(d.lineMm), optionalText(d.stubMm), ""},
-                    bandOf(report, k), band);
+        out += csvRows(
+            {std::to_string(d.circuit), designName(d), shortDoubleText(d.zo), shortDoubleText(d.bo),
+             d.stub ? std::string(stubKindName(d.stub->open)) : "",
+             d.stub ? (d.stub->atInput ? "input" : "load") : "",
+             d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
+             doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+             optionalText(d.lineMm), optionalText(d.stubMm), ""},
+            bandOf(report, k), band);
     }
     const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
     for (const NoSolution& n : report.outcome.noSolution) {

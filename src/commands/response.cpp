@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "band/sweep_plan.h"
 #include "commands/numbers.h"
 
 namespace mivok::commands {
@@ -53,12 +54,32 @@ band::Load fileLoadModel(const touchstone::OnePort& data) {
 }
 
 void sweepDesigns(BandReport& report) {
+    std::vector<band::SweepPlan> plans;
+    plans.reserve(report.designs.size());
+    for (const BandDesign& d : report.designs) {
+        if (report.sweep) {
+            plans.emplace_back(d.network, *report.sweep);
+        } else {
+            plans.emplace_back(d.network, report.frequencies);
+        }
+    }
+    std::vector<std::vector<band::Response>> sweeps;
+    std::vector<std::vector<double>> mismatch;
+    if (report.keepSweeps) {
+        band::respondAll(plans, sweeps, report.threads);
+    } else {
+        band::mismatchAll(plans, mismatch, report.threads);
+    }
     std::vector<BandDesign*> banded;
-    for (BandDesign& d : report.designs) {
-        d.sweep = band::respond(d.network, report.frequencies);
-        d.bandwidth = band::bandwidth(d.network, d.sweep);
-        if (!report.keepSweeps) {
-            std::vector<band::Response>().swap(d.sweep);
+    for (std::size_t k = 0; k < report.designs.size(); ++k) {
+        BandDesign& d = report.designs[k];
+        if (report.keepSweeps) {
+            d.sweep = std::move(sweeps[k]);
+            d.bandwidth = band::bandwidth(d.network, d.sweep);
+        } else {
+            d.sweep.clear();
+            d.bandwidth = band::bandwidth(d.network, report.frequencies, mismatch[k]);
+            std::vector<double>().swap(mismatch[k]);
         }
         d.rank.reset();
         if (d.bandwidth.vswr2) {

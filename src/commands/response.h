@@ -41,6 +41,7 @@ struct BandReport {
     // or a plot); a table needs only the bands, and a million points per design are many.
     bool keepSweeps = true;
     double referenceOhm = 50;
+    unsigned threads = 0;             // for the sweeps (--threads); 0: the machine's cores
     std::vector<BandDesign> designs;  // in the order of the designs
 };
 

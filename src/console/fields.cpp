@@ -1,8 +1,10 @@
 #include "console/fields.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace mivok::console {
 
@@ -11,6 +13,26 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The whole of `text` (digits, 'e' and a signed exponent, nothing else) read as the nearest
+// float. Where the standard library has no floating-point from_chars (the libc++ of the web
+// build), strtof reads it: the program never sets a locale, so that is the C locale's reading.
+template <typename Float>
+bool parseFloat(const std::string& text, Float& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if constexpr (requires { std::from_chars(first, last, value); }) {
+        const std::from_chars_result r = std::from_chars(first, last, value);
+        return r.ec == std::errc() && r.ptr == last;
+    } else {
+        errno = 0;
+        char* end = nullptr;
+        value = std::strtof(first, &end);
+        // Out of range: an overflow, or an underflow that lost the value altogether.
+        const bool outOfRange = errno == ERANGE && (std::isinf(value) || value == 0);
+        return end == last && !outOfRange;
+    }
+}
 
 std::string rightAligned(const std::string& shown, int width) {
     const auto w = static_cast<std::size_t>(width);
@@ -223,10 +245,7 @@ std::optional<float> readRealField(std::string_view field, int decimals) {
     canonical += 'e';
     canonical += std::to_string(exponent);
     float value = 0.0f;
-    const char* first = canonical.data();
-    const char* last = first + canonical.size();
-    const std::from_chars_result r = std::from_chars(first, last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) {
+    if (!parseFloat(canonical, value) || !std::isfinite(value)) {
         return std::nullopt;  // outside single-precision range
     }
     return value;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "files/files.h"
+#include "frontend/picture.h"
 #include "frontend/sixel.h"
 
 namespace mivok::frontend {
@@ -86,39 +88,6 @@ void onPngFlush(png_structp png) {
     if (std::fflush(sink->file) != 0) {
         sink->writeErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
-    }
-}
-
-// The picture of the screen at scale 1: its width, its palette and the palette index of each
-// pixel. The text screen is two colours (its characters grey on black), the graphics screen the
-// four of palette 1.
-int pictureWidth(const video::Screen& screen) {
-    using video::Screen;
-    return screen.graphics() ? Screen::width : Screen::textColumns * Screen::cell;
-}
-
-std::vector<Rgb> picturePalette(const video::Screen& screen) {
-    if (screen.graphics()) {
-        return {std::begin(palette), std::end(palette)};
-    }
-    return {paletteColour(0), textScreenColour};
-}
-
-// The palette indices of pixel row `row` of the picture at scale 1, pictureWidth of them.
-void pictureRow(const video::Screen& screen, int row, std::uint8_t* indices) {
-    using video::Screen;
-    if (screen.graphics()) {
-        for (int x = 0; x < Screen::width; ++x) {
-            indices[x] = static_cast<std::uint8_t>(screen.pixel(x, row) & 3U);
-        }
-        return;
-    }
-    for (int column = 0; column < Screen::textColumns; ++column) {
-        const auto& bits = video::glyph(screen.charAt(column, row / Screen::cell));
-        for (int i = 0; i < Screen::cell; ++i) {
-            indices[column * Screen::cell + i] =
-                video::glyphPixel(bits, i, row % Screen::cell) ? 1 : 0;
-        }
     }
 }
 
@@ -213,59 +182,12 @@ mode_t newFileMode() {
     return mode;
 }
 
-// Writes a new file under a temporary name in `dir` (created exclusively: nothing that is there,
-// a symbolic link least of all, is opened) and returns that name; `write` fills it. Empty with
-// `error` set when it fails; nothing is left behind then.
-template <class Write>
-std::string writeTemporary(const std::string& dir, const std::string& finalPath, std::string* error,
-                           Write write) {
-    std::string path = joinPath(dir, ".mivok-XXXXXX");
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        return {};
-    }
-    (void)fchmod(fd, newFileMode());
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        setError(error, "cannot write " + finalPath + ": " + std::strerror(errno));
-        close(fd);
-        unlink(path.c_str());
-        return {};
-    }
-    std::string reason;
-    bool ok = write(file, &reason);
-    if (ok && std::fflush(file) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(path.c_str());
-        setError(error, "cannot write " + finalPath + ": " + reason);
-        return {};
-    }
-    return path;
-}
+// Snapshots and their list are written under a temporary name and renamed over their names; a
+// lost one costs nothing that a flush to the disk would save.
+constexpr files::WriteOptions snapshotWrites{false, false};
 
-// A new file written under a temporary name and renamed into place: a link planted under the
-// name is replaced, not followed, and a failed write leaves the name as it was.
-template <class Write>
-bool writeAndRename(const std::string& dir, const std::string& path, std::string* error,
-                    Write write) {
-    const std::string temporary = writeTemporary(dir, path, error, write);
-    if (temporary.empty()) {
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+std::string writeLine(const files::FileError& failure) {
+    return "cannot write " + failure.path + ": " + failure.reason;
 }
 
 bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::string* reason) {
@@ -286,42 +208,33 @@ bool writePngFile(std::FILE* file, const video::Screen& screen, int scale, std::
     return false;
 }
 
+// Stages the picture of `screen` as a PNG file at `path`.
+bool stagePng(files::FileSet& set, const std::string& path, const video::Screen& screen, int scale,
+              files::FileError& failure) {
+    return set.stage(
+        path,
+        [&](std::FILE* file, std::string& reason) {
+            return writePngFile(file, screen, scale, &reason);
+        },
+        failure);
+}
+
 }  // namespace
 
 void limitSnapshotSpace(std::optional<std::size_t> bytes) { spaceLeft = bytes; }
 
-Image renderImage(const video::Screen& screen, int scale) {
-    using video::Screen;
-    scale = clampScale(scale);
-    const int baseWidth = pictureWidth(screen);
-    const std::vector<Rgb> colours = picturePalette(screen);
-    Image image;
-    image.width = baseWidth * scale;
-    image.height = Screen::height * scale;
-    image.rgb.resize(static_cast<std::size_t>(image.width) *
-                     static_cast<std::size_t>(image.height) * 3);
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(baseWidth));
-    std::size_t at = 0;
-    for (int y = 0; y < image.height; ++y) {
-        pictureRow(screen, y / scale, indices.data());
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb colour = colours[indices[static_cast<std::size_t>(x / scale)]];
-            image.rgb[at++] = colour.r;
-            image.rgb[at++] = colour.g;
-            image.rgb[at++] = colour.b;
-        }
-    }
-    return image;
-}
-
 bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
                     std::string* error) {
     scale = clampScale(scale);
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    return writeAndRename(dir, path, error, [&](std::FILE* file, std::string* reason) {
-        return writePngFile(file, screen, scale, reason);
-    });
+    // A file of its own first, then renamed over the name: a link planted there is replaced, not
+    // followed, and a failed write leaves the name as it was.
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    if (!stagePng(set, path, screen, scale, failure) || !set.commit(failure)) {
+        setError(error, writeLine(failure));
+        return false;
+    }
+    return true;
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
@@ -453,15 +366,12 @@ bool readManifest(const std::string& dir, std::vector<std::string>* names) {
 
 // A fresh manifest that lists nothing yet.
 bool writeManifest(const std::string& dir, std::string* error) {
-    return writeAndRename(dir, joinPath(dir, manifestName), error,
-                          [](std::FILE* file, std::string* reason) {
-                              const std::string_view header = manifestHeader;
-                              if (!writeAll(file, header.data(), header.size())) {
-                                  *reason = std::strerror(errno);
-                                  return false;
-                              }
-                              return true;
-                          });
+    files::FileError failure;
+    if (!files::writeFile(joinPath(dir, manifestName), manifestHeader, failure, snapshotWrites)) {
+        setError(error, writeLine(failure));
+        return false;
+    }
+    return true;
 }
 
 // Adds `names` to the manifest (made afresh if it went away; a link there is not followed).
@@ -634,37 +544,20 @@ bool SnapshotSource::save(const video::Screen& screen, const std::string& base) 
     if (!listPair(png, txt)) {
         return false;
     }
-    const std::string pngTemporary =
-        writeTemporary(dir_, png, &error_, [&](std::FILE* file, std::string* reason) {
-            return writePngFile(file, screen, scale_, reason);
-        });
-    if (pngTemporary.empty()) {
-        return false;
-    }
     const std::string text = screenText(screen);
-    const std::string txtTemporary =
-        writeTemporary(dir_, txt, &error_, [&](std::FILE* file, std::string* reason) {
-            if (!writeAll(file, text.data(), text.size())) {
-                *reason = std::strerror(errno);
-                return false;
-            }
-            return true;
-        });
-    if (txtTemporary.empty()) {
-        unlink(pngTemporary.c_str());
-        return false;
-    }
     // The text first: a picture is never there without its text.
-    if (std::rename(txtTemporary.c_str(), txt.c_str()) != 0) {
-        error_ = "cannot write " + txt + ": " + std::strerror(errno);
-        unlink(txtTemporary.c_str());
-        unlink(pngTemporary.c_str());
-        return false;
-    }
-    if (std::rename(pngTemporary.c_str(), png.c_str()) != 0) {
-        error_ = "cannot write " + png + ": " + std::strerror(errno);
-        unlink(pngTemporary.c_str());
-        unlink(txt.c_str());
+    files::FileSet set(snapshotWrites);
+    files::FileError failure;
+    const auto writeText = [&](std::FILE* file, std::string& reason) {
+        if (!writeAll(file, text.data(), text.size())) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        return true;
+    };
+    if (!set.stage(txt, writeText, failure) || !stagePng(set, png, screen, scale_, failure) ||
+        !set.commit(failure)) {
+        error_ = writeLine(failure);
         return false;
     }
     return true;

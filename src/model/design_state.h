@@ -31,42 +31,50 @@ struct FrequencyBlock {
     real frequencyGHz = 0;
 };
 
-struct TransformerBlock {
-    real degPerRad = degPerRadR;  // 57.29578 as stored, never changed
-    int16 firstValueRow = 17;     // synthesis drawing: rowFromBottom of the first value block
-    int16 secondValueRow = 9;     // and of the second
-    real Zo = 0;                  // cascade line, Ohm
-    real bo = 0;                  // cascade line, degrees
-    real bsShorted = 0;           // stub length if shorted, degrees
-    real bsOpen = 0;              // stub length if open, degrees
+// The blocks that the solvers read and write are templates over the storage type S: the
+// dialogue's state stores reals (DesignState); the commands compute their designs in a state that
+// stores doubles, with the same solvers.
+template <typename S>
+struct BasicTransformerBlock {
+    S degPerRad = Stored<S>::degPerRad;  // 57.29578 as stored (reals), never changed
+    int16 firstValueRow = 17;  // synthesis drawing: rowFromBottom of the first value block
+    int16 secondValueRow = 9;  // and of the second
+    S Zo = 0;                  // cascade line, Ohm
+    S bo = 0;                  // cascade line, degrees
+    S bsShorted = 0;           // stub length if shorted, degrees
+    S bsOpen = 0;              // stub length if open, degrees
 };
+using TransformerBlock = BasicTransformerBlock<real>;
 
 // What circuit 31 computed, kept apart from the fields that the analysis reuses, so that its
 // larger-bo screen shows circuit 31's second solution whatever ran in between.
-struct InputStubSolution {
+template <typename S>
+struct BasicInputStubSolution {
     int16 solutionCount = 0;  // 0 none, 1 unique, 2 two lengths
-    real Zo = 0;              // the line impedance the user gave
-    real s = 0;               // magnitude of the line's input susceptance at conductance Gi
-    real Bi = 0;              // the desired input susceptance the stubs complete
-    real boPlus = 0;          // length of the root at which the line shows +s
-    real boMinus = 0;         // length of the root at which the line shows -s
-    real stubB = 0;           // the signed value shown on the first screen (stub = Bi + stubB)
-    real bo = 0;              // the length shown on the first screen
-    real largerStubB = 0;     // the same for the larger-bo screen
+    S Zo = 0;                 // the line impedance the user gave
+    S s = 0;                  // magnitude of the line's input susceptance at conductance Gi
+    S Bi = 0;                 // the desired input susceptance the stubs complete
+    S boPlus = 0;             // length of the root at which the line shows +s
+    S boMinus = 0;            // length of the root at which the line shows -s
+    S stubB = 0;              // the signed value shown on the first screen (stub = Bi + stubB)
+    S bo = 0;                 // the length shown on the first screen
+    S largerStubB = 0;        // the same for the larger-bo screen
 };
+using InputStubSolution = BasicInputStubSolution<real>;
 
-struct DialogueVariables {
+template <typename S>
+struct BasicDialogueVariables {
     int16 menuAnswer = 0;
     int16 synthCircuit = 0;  // 10, 21, 22, 31, 32, or the review answer as typed
     int16 solutionCount = 0;
-    Immittance inputImmittance;
-    Immittance loadImmittance;
-    real Zs = 0;  // stub impedance, shared by synthesis and analysis
-    real Zomin = 0;
-    real Zomax = 0;
-    real boPlus = 0;
-    real boMinus = 0;
-    real stubB = 0;
+    BasicImmittance<S> inputImmittance;
+    BasicImmittance<S> loadImmittance;
+    S Zs = 0;  // stub impedance, shared by synthesis and analysis
+    S Zomin = 0;
+    S Zomax = 0;
+    S boPlus = 0;
+    S boMinus = 0;
+    S stubB = 0;
     int16 newParameters = 0;
     int16 analysisCircuit = 0;
     int16 stubKind = 0;
@@ -75,15 +83,18 @@ struct DialogueVariables {
     int16 generatorFormat = 0;
     real bsInUse = 0;
     std::array<real, 2> analysisValues{};
-    InputStubSolution circuit31;
+    BasicInputStubSolution<S> circuit31;
 };
+using DialogueVariables = BasicDialogueVariables<real>;
 
-struct DesignState {
+template <typename S>
+struct BasicDesignState {
     TerminationsBlock terminations;
     FrequencyBlock frequency;
-    TransformerBlock transformer;
+    BasicTransformerBlock<S> transformer;
     FormatLabelTable formatLabels;
-    DialogueVariables dialogue;
+    BasicDialogueVariables<S> dialogue;
 };
+using DesignState = BasicDesignState<real>;
 
 }  // namespace mivok::model

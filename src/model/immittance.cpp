@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "model/units.h"
 
@@ -19,60 +20,72 @@ namespace {
 
 // The reflection coefficient rho at angle phi (radians) as the impedance
 // Z = 50 (1 + S11) / (1 - S11).
-void fromReflection(real rho, real phi, real& R, real& X) {
+template <typename S>
+void fromReflection(S rho, S phi, S& R, S& X) {
     const ext r = wide(rho);
-    const real D = real((1 - 2 * r * cosR(phi) + r * rho) / 50);
-    R = real((1 - r * rho) / D);
-    X = real(2 * r * sinR(phi) / D);
+    // 1 - 2 rho cos phi + rho^2 = |1 - S11|^2. The screens' reals form it as it stands; near an
+    // open (rho near 1, phi near 0) it cancels, and double storage, which is to resolve such
+    // loads, forms it as (1 - rho)^2 + 4 rho sin^2(phi/2) instead.
+    S D = 0;
+    if constexpr (std::is_same_v<S, real>) {
+        D = S((1 - 2 * r * cosR<S>(phi) + r * rho) / 50);
+    } else {
+        const ext half = std::sin(wide(phi) / 2);
+        D = S(((1 - r) * (1 - r) + 4 * r * half * half) / 50);
+    }
+    R = S((1 - r * rho) / D);
+    X = S(2 * r * sinR<S>(phi) / D);
 }
 
 // The angles typed in degrees are converted with pi itself, not with the stored
 // degrees-per-radian constant that the display conversions use.
-real radiansOf(real degrees) { return real(wide(degrees) / 180 * piR); }
+template <typename S>
+S radiansOf(S degrees) {
+    return S(wide(degrees) / 180 * Stored<S>::pi);
+}
 
-}  // namespace
-
-void toImmittance(const real& p, const real& q, const TerminationFormat& format,
-                  const real& frequencyGHz, Immittance& out) {
-    const real omega = angularFrequency(frequencyGHz);
-    real R = 0;
-    real X = 0;
+template <typename S>
+void convert(const S& p, const S& q, const TerminationFormat& format, const S& frequencyGHz,
+             BasicImmittance<S>& out) {
+    const S omega = angularFrequency<S>(frequencyGHz);
+    S R = 0;
+    S X = 0;
     const auto [P, Q] = wide(p, q);
     switch (format) {
-    case 1: fromReflection(powR(10, P / 20), radiansOf(q), R, X); break;
-    case 2: fromReflection(p, radiansOf(q), R, X); break;
+    case 1: fromReflection<S>(powR<S>(10, P / 20), radiansOf(q), R, X); break;
+    case 2: fromReflection<S>(p, radiansOf(q), R, X); break;
     case 3: {
-        const real phi = radiansOf(q);
-        R = real(P * cosR(phi));
-        X = real(P * sinR(phi));
+        const S phi = radiansOf(q);
+        R = S(P * cosR<S>(phi));
+        X = S(P * sinR<S>(phi));
         break;
     }
     case 4: {
         // |Y| in mS: Z = 1/Y.
-        const real phi = radiansOf(q);
-        R = real(1000 * wide(cosR(phi)) / p);
-        X = real(-1000 * wide(sinR(phi)) / p);
+        const S phi = radiansOf(q);
+        R = S(1000 * wide(cosR<S>(phi)) / p);
+        X = S(-1000 * wide(sinR<S>(phi)) / p);
         break;
     }
     case 6: {
         // G and B in mS: Z = 1/Y.
-        const real S = real(P * P + Q * Q);
-        R = real(1000 * P / S);
-        X = real(-1000 * Q / S);
+        const S denominator = S(P * P + Q * Q);
+        R = S(1000 * P / denominator);
+        X = S(-1000 * Q / denominator);
         break;
     }
     case 7: {
         // Z = 1 / (1/Rp + j omega Cp).
-        const real Bc = real(Q * omega * picoR);
-        const real S = real(1 / (P * P) + wide(Bc) * Bc);
-        R = real((1 / P) / S);
-        X = real(-wide(Bc) / S);
+        const S Bc = S(Q * omega * pico<S>);
+        const S denominator = S(1 / (P * P) + wide(Bc) * Bc);
+        R = S((1 / P) / denominator);
+        X = S(-wide(Bc) / denominator);
         break;
     }
     case 8:
         // Z = Rs + j omega Ls.
         R = p;
-        X = real(Q * omega * nanoR);
+        X = S(Q * omega * nano<S>);
         break;
     default:  // format 5, and every number outside 1..8
         R = p;
@@ -82,9 +95,26 @@ void toImmittance(const real& p, const real& q, const TerminationFormat& format,
     out.R = R;
     out.X = X;
     const auto [r, x] = wide(R, X);
-    out.M = real(r * r + x * x);
-    out.G = real(r / out.M);
-    out.B = real(-x / out.M);
+    out.M = S(r * r + x * x);
+    out.G = S(r / out.M);
+    out.B = S(-x / out.M);
+}
+
+}  // namespace
+
+void toImmittance(const real& p, const real& q, const TerminationFormat& format,
+                  const real& frequencyGHz, Immittance& out) {
+    convert(p, q, format, frequencyGHz, out);
+}
+
+void toImmittance(const double& p, const double& q, const TerminationFormat& format,
+                  const double& frequencyGHz, BasicImmittance<double>& out) {
+    convert(p, q, format, frequencyGHz, out);
+}
+
+void toImmittance(const long double& p, const long double& q, const TerminationFormat& format,
+                  const long double& frequencyGHz, BasicImmittance<long double>& out) {
+    convert(p, q, format, frequencyGHz, out);
 }
 
 Admittance toAdmittance(const real& p, const real& q, const TerminationFormat& format,

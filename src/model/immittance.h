@@ -10,14 +10,17 @@
 namespace mivok::model {
 
 // One termination in internal form: Z = R + jX (Ohm), M = R^2 + X^2 (Ohm^2), Y = G + jB = 1/Z (S).
-// Positive X is inductive, positive B capacitive.
-struct Immittance {
-    real R = 0;
-    real X = 0;
-    real M = 0;
-    real G = 0;
-    real B = 0;
+// Positive X is inductive, positive B capacitive. The dialogue stores reals (Immittance); the
+// commands store doubles.
+template <typename S>
+struct BasicImmittance {
+    S R = 0;
+    S X = 0;
+    S M = 0;
+    S G = 0;
+    S B = 0;
 };
+using Immittance = BasicImmittance<real>;
 
 // An admittance G + jB (S) that may be without bound: a short circuit, which the two numbers
 // cannot hold.
@@ -51,8 +54,14 @@ struct FormatLabelTable {
 // Converts the termination (p, q) in `format` at `frequencyGHz` into `out`. Any format outside
 // 1..8 is converted as format 5. Zero denominators are not tested: they give IEEE infinities or
 // NaNs, never a trap.
+// One formula for both storage types: the reals with the stored pi of the screens, the doubles
+// with pi at full precision.
 void toImmittance(const real& p, const real& q, const TerminationFormat& format,
                   const real& frequencyGHz, Immittance& out);
+void toImmittance(const double& p, const double& q, const TerminationFormat& format,
+                  const double& frequencyGHz, BasicImmittance<double>& out);
+void toImmittance(const long double& p, const long double& q, const TerminationFormat& format,
+                  const long double& frequencyGHz, BasicImmittance<long double>& out);
 
 // The termination (p, q) in `format` as an admittance, also where the quotients of toImmittance
 // cannot form it: a short circuit (R = X = 0, |Z| = 0, Rp = 0) is `shorted`, an open circuit

@@ -1,5 +1,6 @@
 #pragma once
-// The program's numbers: every stored quantity is a `real` (single precision) or an `int16`.
+// The program's numbers: every stored quantity of the dialogue is a `real` (single precision) or
+// an `int16`; the commands run the same formulas with double storage.
 // Expressions are evaluated in long double (x87 extended, 64-bit mantissa) and rounded to real
 // where they are stored. The rule is carried by three pieces, so that a formula reads as one:
 //  - wide(x...): stored values brought into the evaluation type, once where an expression (or a
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace mivok::model {
 
@@ -19,32 +21,88 @@ using real = float;
 using int16 = std::int16_t;
 using ext = long double;  // the evaluation type of every expression
 
-// One stored value in the evaluation type.
+// One stored value in the evaluation type. The dialogue stores reals; the commands run the same
+// formulas with double storage, so a stored value may be either.
 constexpr ext wide(real value) { return value; }
+constexpr ext wide(double value) { return value; }
+constexpr ext wide(long double value) { return value; }
 // Several at once, for a structured binding: const auto [G, B] = wide(y.G, y.B).
-template <typename... Reals>
-constexpr std::array<ext, 1 + sizeof...(Reals)> wide(real first, Reals... rest) {
-    return {ext{first}, ext{rest}...};
+template <typename First, typename Second, typename... Rest>
+constexpr std::array<ext, 2 + sizeof...(Rest)> wide(First first, Second second, Rest... rest) {
+    return {static_cast<ext>(first), static_cast<ext>(second), static_cast<ext>(rest)...};
 }
 
-// The argument of a mathematical function, rounded to real and evaluated wide again.
-constexpr ext argument(ext a) { return wide(real(a)); }
+// The argument of a mathematical function, rounded to the storage type S and evaluated wide
+// again.
+template <typename S = real>
+constexpr ext argument(ext a) {
+    return static_cast<ext>(static_cast<S>(a));
+}
 
-inline real sqrtR(ext a) { return real(std::sqrt(argument(a))); }
-inline real atanR(ext a) { return real(std::atan(argument(a))); }
-inline real tanR(ext a) { return real(std::tan(argument(a))); }
-inline real sinR(ext a) { return real(std::sin(argument(a))); }
-inline real cosR(ext a) { return real(std::cos(argument(a))); }
-inline real acosR(ext a) { return real(std::acos(argument(a))); }
-inline real atan2R(ext y, ext x) { return real(std::atan2(argument(y), argument(x))); }
-inline real log10R(ext a) { return real(std::log10(argument(a))); }
-inline real powR(ext base, ext exponent) {
-    return real(std::pow(argument(base), argument(exponent)));
+// Each takes its argument rounded to S, computes in long double and returns an S (a real unless
+// the storage type is named).
+template <typename S = real>
+S sqrtR(ext a) {
+    return S(std::sqrt(argument<S>(a)));
+}
+template <typename S = real>
+S atanR(ext a) {
+    return S(std::atan(argument<S>(a)));
+}
+template <typename S = real>
+S tanR(ext a) {
+    return S(std::tan(argument<S>(a)));
+}
+template <typename S = real>
+S sinR(ext a) {
+    return S(std::sin(argument<S>(a)));
+}
+template <typename S = real>
+S cosR(ext a) {
+    return S(std::cos(argument<S>(a)));
+}
+template <typename S = real>
+S acosR(ext a) {
+    return S(std::acos(argument<S>(a)));
+}
+template <typename S = real>
+S atan2R(ext y, ext x) {
+    return S(std::atan2(argument<S>(y), argument<S>(x)));
+}
+template <typename S = real>
+S log10R(ext a) {
+    return S(std::log10(argument<S>(a)));
+}
+template <typename S = real>
+S powR(ext base, ext exponent) {
+    return S(std::pow(argument<S>(base), argument<S>(exponent)));
 }
 
 // The stored constants of the electrical model.
 inline constexpr real piR = 3.1415926f;             // single precision: 3.1415925...
 inline constexpr real degPerRadR = 57.29578f;       // degrees per radian as stored
 inline constexpr real referenceAdmittance = 0.02f;  // 50 Ohm, the reference of every S11 value
+
+// The constants that depend on the storage type. The dialogue's reals keep the stored constants
+// of its screens; the commands' doubles take pi and degrees per radian at full precision, so that
+// their designs rebuild from the typed numbers as an outside calculation would.
+template <typename S>
+struct Stored;
+template <>
+struct Stored<float> {
+    static constexpr float pi = piR;
+    static constexpr float degPerRad = degPerRadR;
+};
+template <>
+struct Stored<double> {
+    static constexpr double pi = std::numbers::pi;
+    static constexpr double degPerRad = 180 / std::numbers::pi;
+};
+// The evaluation type itself, for checking a design against the typed numbers.
+template <>
+struct Stored<long double> {
+    static constexpr long double pi = std::numbers::pi_v<long double>;
+    static constexpr long double degPerRad = 180 / std::numbers::pi_v<long double>;
+};
 
 }  // namespace mivok::model

@@ -12,10 +12,21 @@ inline constexpr real nanoR = 1.0e-9f;    // nH
 inline constexpr real teraR = 1.0e12f;    // F to pF
 inline constexpr real gigaR = 1.0e9f;     // H to nH
 
+// The factors in the storage type S: the reals above, or the same decimals in double.
+template <typename S>
+inline constexpr S pico = S(1.0e-12L);
+template <typename S>
+inline constexpr S nano = S(1.0e-9L);
+template <typename S>
+inline constexpr S gigaTwo = S(2.0e9L);
+
 // omega = f 2e9 pi, worked out afresh on each conversion so that a new frequency takes effect
 // with the next one.
-inline real angularFrequency(real frequencyGHz) {
-    return real(wide(frequencyGHz) * gigaTwoR * piR);
+template <typename S = real>
+S angularFrequency(S frequencyGHz) {
+    return S(wide(frequencyGHz) * gigaTwo<S> * Stored<S>::pi);
 }
+
+static_assert(pico<real> == picoR && nano<real> == nanoR && gigaTwo<real> == gigaTwoR);
 
 }  // namespace mivok::model

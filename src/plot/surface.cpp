@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/files.h"
 #include "plot/plot.h"
 #include "plot/text.h"
 
@@ -138,38 +139,9 @@ std::string writePlot(const std::string& path, const std::vector<PlotDesign>& de
     if (!error.empty()) {
         return error;
     }
-    // Only a regular file is replaced: the rename would put a plain file in place of a device or
-    // anything else that stands at the path.
-    struct stat existing {};
-    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        return path + ": it exists and is not a regular file";
-    }
-    // A temporary name beside the file, so that the rename stays on one file system.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return path + ": " + std::strerror(errno);
-    }
-    // mkstemp makes the file private; the plot gets the permissions of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    const int writeErrno = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(ok ? errno : writeErrno);
-        std::remove(temp.c_str());
-        return path + ": " + reason;
+    files::FileError failure;
+    if (!files::writeFile(path, bytes, failure)) {
+        return path + ": " + failure.reason;
     }
     return {};
 }

@@ -4,6 +4,8 @@
 // count, frequencies that go back, a number that is not one, a 2-port file): every rejection
 // names the file and the line.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -73,7 +75,35 @@ std::optional<double> number(std::string_view token) {
     return value;
 }
 
-std::string inQuotes(std::string_view token) { return "\"" + std::string(token) + "\""; }
+// Text from the file as a message shows it: control characters and bytes outside printable
+// ASCII as escapes (\n, \x1b), and no more than the first 60 bytes of it.
+std::string shown(std::string_view text) {
+    constexpr std::size_t most = 60;
+    std::string out;
+    for (const char c : text.substr(0, most)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    if (text.size() > most) {
+        out += "...";
+    }
+    return out;
+}
+
+std::string inQuotes(std::string_view token) { return "\"" + shown(token) + "\""; }
 
 // Number text for messages: the shortest form that reads back as the same double.
 std::string shortText(double value) {
@@ -134,6 +164,11 @@ public:
                 end = text.size();
             }
             ++lineNumber;
+            if (end - pos > maxLineBytes) {
+                fail(lineNumber, "a line longer than " + std::to_string(maxLineBytes) +
+                                     " bytes, expected the lines of a Touchstone file");
+                break;
+            }
             line(text.substr(pos, end - pos), lineNumber);
             pos = end;
             if (pos < text.size() && text[pos] == '\r') {
@@ -150,6 +185,11 @@ public:
                 end = text.size();
             }
             ++lineNumber;
+            if (end - pos > maxLineBytes) {
+                fail(lineNumber, "a line longer than " + std::to_string(maxLineBytes) +
+                                     " bytes, expected the lines of a Touchstone file");
+                break;
+            }
             std::string_view content = text.substr(pos, end - pos);
             content = trim(content.substr(0, content.find('!')));
             if (!content.empty()) {
@@ -228,9 +268,9 @@ private:
         }
         const std::string name = keywordName(content.substr(1, close - 1));
         const std::string_view argument = trim(content.substr(close + 1));
-        const std::string shown = "[" + std::string(content.substr(1, close - 1)) + "]";
+        const std::string named = "[" + shown(content.substr(1, close - 1)) + "]";
         if (data_.version == 1) {
-            fail(lineNumber, "keyword " + shown + " in a file without [Version] 2.0 at its top");
+            fail(lineNumber, "keyword " + named + " in a file without [Version] 2.0 at its top");
             return;
         }
         const auto firstNumber = [&]() -> std::optional<double> {
@@ -250,11 +290,11 @@ private:
             return;
         }
         if (!versionSeen_) {
-            fail(lineNumber, shown + " before [Version], expected [Version] 2.0 first");
+            fail(lineNumber, named + " before [Version], expected [Version] 2.0 first");
             return;
         }
         if (inData_ && name != "end") {
-            fail(lineNumber, shown + " among the network data, expected [End] after them");
+            fail(lineNumber, named + " among the network data, expected [End] after them");
             return;
         }
         if (name == "number of ports") {
@@ -299,11 +339,11 @@ private:
             }
             ended_ = true;
         } else if (name == "noise data" || name == "number of noise frequencies") {
-            fail(lineNumber, shown + ": noise data belong to 2-ports, expected a 1-port file");
+            fail(lineNumber, named + ": noise data belong to 2-ports, expected a 1-port file");
         } else if (name == "mixed mode order") {
-            fail(lineNumber, shown + ": mixed-mode data, expected a single-ended 1-port file");
+            fail(lineNumber, named + ": mixed-mode data, expected a single-ended 1-port file");
         } else {
-            fail(lineNumber, "unknown keyword " + shown);
+            fail(lineNumber, "unknown keyword " + named);
         }
     }
 
@@ -363,7 +403,7 @@ private:
                                                  : Parameter::Z;
             } else if (token == "h" || token == "g") {
                 fail(lineNumber,
-                     std::string(tokens[i]) + " parameters describe 2-ports, expected S, Y or Z");
+                     shown(tokens[i]) + " parameters describe 2-ports, expected S, Y or Z");
             } else if (token == "db" || token == "ma" || token == "ri") {
                 once(format, "data format");
                 data_.format = token == "db"   ? DataFormat::DB
@@ -431,7 +471,7 @@ private:
             return;
         }
         if (!data_.frequencyHz.empty() && !(f > data_.frequencyHz.back())) {
-            fail(lineNumber, "frequency " + std::string(tokens[0]) + " " + data_.unitName +
+            fail(lineNumber, "frequency " + shown(tokens[0]) + " " + data_.unitName +
                                  " is not above the one before it (" +
                                  frequencyInUnit(data_, data_.frequencyHz.back()) + ", line " +
                                  std::to_string(data_.lines.back()) + ")");
@@ -452,6 +492,11 @@ private:
         }
         if (!std::isfinite(value.real()) || !std::isfinite(value.imag())) {
             fail(lineNumber, "a value too large to be measured");
+            return;
+        }
+        if (data_.frequencyHz.size() >= maxPoints) {
+            fail(lineNumber, "more than " + std::to_string(maxPoints) +
+                                 " data points, expected at most " + std::to_string(maxPoints));
             return;
         }
         data_.frequencyHz.push_back(f);
@@ -549,14 +594,25 @@ ReadResult readOnePortFile(const std::string& path) {
         return {std::nullopt, path + ": cannot be read: " + std::strerror(errno)};
     }
     std::string text;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        text.reserve(std::min(static_cast<std::size_t>(status.st_size), maxFileBytes) + 1);
+    }
     char buffer[65536];
     bool tooLarge = false;
+    std::size_t lineLength = 0;  // of the last line read so far
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > maxFileBytes) {
+        if (got > maxFileBytes - text.size()) {
             tooLarge = true;
             break;
+        }
+        text.append(buffer, got);
+        const std::string_view chunk(buffer, got);
+        const std::size_t lastEnd = chunk.find_last_of("\r\n");
+        lineLength = lastEnd == std::string_view::npos ? lineLength + got : got - lastEnd - 1;
+        if (lineLength > maxLineBytes) {
+            break;  // the reader stops at this line; what comes after it is never needed
         }
     }
     const bool failed = std::ferror(file) != 0;
@@ -611,7 +667,11 @@ std::optional<PointAt> valueAt(const OnePort& data, double frequencyHz) {
     const double fraction = (frequencyHz - f[below]) / (f[above] - f[below]);
     const Complex a = data.values[below];
     const Complex b = data.values[above];
-    return PointAt{a + fraction * (b - a), below, above, fraction};
+    // std::lerp stays between its ends and never overflows for finite ends: a + t (b - a) does
+    // where a and b are far apart (1e308 and -1e308).
+    const Complex value{std::lerp(a.real(), b.real(), fraction),
+                        std::lerp(a.imag(), b.imag(), fraction)};
+    return PointAt{value, below, above, fraction};
 }
 
 std::string frequencyInUnit(const OnePort& data, double frequencyHz) {

@@ -18,6 +18,11 @@ using Complex = std::complex<double>;
 enum class Parameter { S, Y, Z };
 enum class DataFormat { DB, MA, RI };
 
+// What a file may hold: more data points than a sweep has, or a line longer than this, is
+// refused (in bounded memory and time) rather than read.
+inline constexpr std::size_t maxPoints = 1'000'000;
+inline constexpr std::size_t maxLineBytes = 65'536;
+
 // The data of a 1-port file as the file states it.
 struct OnePort {
     int version = 1;  // 1 for 1.0 and 1.1, 2 for 2.0 and 2.1

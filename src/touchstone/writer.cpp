@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,19 @@ std::string rows(std::span<const double> frequencyHz,
     }
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
+        // A pole of the reflection (an active load of exactly -R) has no row the format can
+        // hold: it is named in a comment instead of written as inf or nan.
+        const bool finite =
+            std::isfinite(frequencyHz[i]) &&
+            std::all_of(columns.begin(), columns.end(), [i](const auto& column) {
+                return std::isfinite(column[i].real()) && std::isfinite(column[i].imag());
+            });
+        if (!finite) {
+            out += "! ";
+            appendNumber(out, frequencyHz[i]);
+            out += " Hz: a value that is not finite (a pole), no row\n";
+            continue;
+        }
         appendNumber(out, frequencyHz[i]);
         for (const auto& column : columns) {
             out += ' ';

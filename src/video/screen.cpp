@@ -1,7 +1,6 @@
 #include "video/screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -229,9 +228,9 @@ void Screen::drawGlyph(int x, int row, char c, std::uint8_t colour) {
     static_assert(sizeof(std::uint64_t) == Screen::cell);
     bool changed = false;
     for (int r = 0; r < cell; ++r) {
-        const auto want =
-            std::bit_cast<std::uint64_t>(rowBytes[bits[static_cast<std::size_t>(r)]]) *
-            (colour & 3U);
+        std::uint64_t pattern = 0;
+        std::memcpy(&pattern, rowBytes[bits[static_cast<std::size_t>(r)]].data(), sizeof pattern);
+        const auto want = pattern * (colour & 3U);
         std::uint8_t* p = &pixels_[pixelIndex(x, row + r)];
         std::uint64_t have = 0;
         std::memcpy(&have, p, sizeof have);

@@ -23,7 +23,8 @@ struct Case {
     const char* line;         // Zo,bo
     const char* stub;         // Zs,bs or "" for circuit 10
     int mode;                 // 1 input, 2 load, 3 source, 4 S-parameters
-    const char* termination;  // R,X
+    const char* termination;  // R,X, or G,B in mS with format 6
+    int format = 5;           // of the termination; the generator's result is shown in it
 };
 
 // The numbers after each '=' of the lines that hold a result.
@@ -49,11 +50,22 @@ std::vector<double> resultValues(const std::string& transcript) {
 
 TEST(AnalysisAgreement, TheCommandsResultsAreTheDialoguesLines) {
     const Case cases[] = {
-        {25, "50,45", "50,45", 1, "50,0"},    {25, "50,45", "50,45", 2, "100,50"},
-        {25, "50,45", "50,45", 3, "50,0"},    {25, "50,45", "50,45", 4, ""},
-        {30, "60,70", "40,110", 1, "30,-20"}, {30, "60,70", "40,110", 4, ""},
-        {10, "70.71,90", "", 4, ""},          {10, "70.71,90", "", 2, "25,10"},
-        {35, "75,30", "50,60", 3, "40,15"},   {20, "35,120", "80,20", 2, "20,-45"},
+        {25, "50,45", "50,45", 1, "50,0"},
+        {25, "50,45", "50,45", 2, "100,50"},
+        {25, "50,45", "50,45", 3, "50,0"},
+        {25, "50,45", "50,45", 4, ""},
+        {30, "60,70", "40,110", 1, "30,-20"},
+        {30, "60,70", "40,110", 4, ""},
+        {10, "70.71,90", "", 4, ""},
+        {10, "70.71,90", "", 2, "25,10"},
+        {35, "75,30", "50,60", 3, "40,15"},
+        {20, "35,120", "80,20", 2, "20,-45"},
+        // An open generator (G = B = 0): the source seen by the load is the line's and the
+        // stub's reactance, -j50 Ohm (20 mS) through 50 Ohm at 45 degrees.
+        {10, "50,45", "", 3, "0,0", 6},
+        {25, "50,30", "50,45", 3, "0,0", 6},
+        {30, "60,70", "40,110", 3, "0,0", 6},
+        {35, "75,120", "50,60", 3, "0,0", 6},
     };
     const char* modes[] = {"", "input", "load", "source", "sparams"};
     const char* options[] = {"", "--load", "--measured", "--generator"};
@@ -63,7 +75,7 @@ TEST(AnalysisAgreement, TheCommandsResultsAreTheDialoguesLines) {
         std::string script =
             "5,5\n2\n1\n" + std::to_string(c.circuit) + "\n" + std::to_string(c.mode) + "\n";
         if (c.mode == 3) {
-            script += "5\n";  // the generator's format
+            script += std::to_string(c.format) + "\n";  // the generator's format
         }
         script += std::string(c.line) + "\n";
         if (c.circuit != 10) {
@@ -88,7 +100,7 @@ TEST(AnalysisAgreement, TheCommandsResultsAreTheDialoguesLines) {
             const std::string format = c.mode == 1   ? "--load-format"
                                        : c.mode == 2 ? "--input-format"
                                                      : "--generator-format";
-            args.insert(args.end(), {option, c.termination, format, "rx"});
+            args.insert(args.end(), {option, c.termination, format, c.format == 6 ? "gb" : "rx"});
         }
         const auto command = runProgram(args);
         ASSERT_EQ(command.exitStatus, 0) << name << ": " << command.err;
@@ -99,6 +111,12 @@ TEST(AnalysisAgreement, TheCommandsResultsAreTheDialoguesLines) {
                 ours.push_back(roundedAsShown(result[s]["db"].get<double>(), 2));
                 ours.push_back(roundedAsShown(result[s]["deg"].get<double>(), 1));
             }
+        } else if (c.format == 6) {
+            // The command gives R and X; the dialogue shows the generator's format, G and B.
+            const double r = result["r"].get<double>();
+            const double x = result["x"].get<double>();
+            ours = {roundedAsShown(1000 * r / (r * r + x * x), 1),
+                    roundedAsShown(-1000 * x / (r * r + x * x), 1)};
         } else {
             ours = {roundedAsShown(result["r"].get<double>(), 1),
                     roundedAsShown(result["x"].get<double>(), 1)};

@@ -18,6 +18,8 @@ using namespace mivok::commands;
 DesignCase caseFor(Termination input, Termination load, std::optional<double> frequencyHz = {}) {
     DesignCase c;
     c.input = input;
+    c.inputTyped = {input.format, input.p, input.q};
+    c.loadTyped = {load.format, load.p, load.q};
     c.frequencyHz = frequencyHz;
     const auto fGHz = static_cast<mivok::model::real>(frequencyHz ? *frequencyHz / 1e9 : 0);
     mivok::model::toImmittance(load.p, load.q, load.format, fGHz, c.loadImmittance);
@@ -99,14 +101,16 @@ TEST(Design, TheQuarterWaveTransformer) {
 
 TEST(Design, Circuit22StartsFromTheLengthOfTheCircuitsBeforeItWhicheverAreAsked) {
     // Input 25 - j10, load 75 + j30: circuit 21 leaves 72.7198 degrees, and circuit 22 finds
-    // the line of 21.1963 degrees, Zo 85.9348, only when it starts from there.
+    // the line of 21.1963 degrees, Zo 85.9348, only when it starts from there. (The command's
+    // trial susceptances are formed in double, the screen's in single precision: the same
+    // trial wins, and its Zo agrees to 2e-6.)
     DesignCase c = caseFor({5, 25, -10}, {5, 75, 30});
     c.circuits = {22};
     const DesignOutcome alone = runDesign(c);
     EXPECT_EQ(circuitsOf(alone), (std::vector<int>{22, 22}));
     ASSERT_EQ(alone.designs.size(), 2u);
     EXPECT_NEAR(alone.designs[0].bo, 21.1963, 1e-4);
-    EXPECT_NEAR(alone.designs[0].zo, 85.9348, 1e-4);
+    EXPECT_NEAR(alone.designs[0].zo, 85.9348, 2e-4);
     EXPECT_TRUE(alone.noSolution.empty());
 }
 
@@ -204,6 +208,23 @@ TEST(Analysis, TheFourComputationsOfTheCatalogue) {
     EXPECT_NEAR(r.s21dB, -0.51, 0.005);
     EXPECT_NEAR(r.s21deg, -90, 0.05);
     EXPECT_NEAR(r.s22dB, -9.54, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Design, AStubOf180DegreesIsGivenAs0) {
+    // The load's susceptance 1e-20 S: the open stub's length is -6e-17 degrees, which brought
+    // into range is 180 exactly: the same stub as 0, and given so, as the screens show it.
+    DesignCase c = caseFor({5, 50, 0}, {5, 100, -1e-16f});
+    c.loadTyped = {5, 100, -1e-16};
+    c.circuits = {21};
+    const DesignOutcome o = runDesign(c);
+    ASSERT_EQ(o.designs.size(), 2u);
+    ASSERT_TRUE(o.designs[0].stub && o.designs[0].stub->open);
+    EXPECT_EQ(o.designs[0].stub->bs, 0.0);
+    EXPECT_EQ(o.designs[1].stub->bs, 90.0);
 }
 
 }  // namespace

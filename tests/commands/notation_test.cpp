@@ -71,6 +71,12 @@ TEST(Notation, TerminationsAndTheirMessages) {
         // A line end typed into a quoted argument stays inside the one line of the message.
         {"--load", "60\n-80j\x1b", 0, 0, 0, 0,
          "--load: \"60\\n-80j\\x1b\" is not an impedance: expected R+jX, e.g. 60-80j"},
+        // Single precision would hold 1e-300 as 0 and 1e-40 as a few bits of it.
+        {"--load", "1e-40-80j", 0, 0, 0, 0,
+         "--load: \"1e-40-80j\" is too small: expected parts of 0 or from 1.2e-38 to 3.4e38 Ohm"},
+        {"--load", "100,1e-300", 7, 0, 0, 0,
+         "--load: \"100,1e-300\" is too small: expected 0 or at least 1.2e-38 for each, "
+         "Rp/Ohm,Cp/pF for rpcp, e.g. 100,3.3"},
         {"--measured", "1,2,3", 2, 0, 0, 0,
          "--measured: \"1,2,3\" is not two numbers: expected |S11|,S11/deg for s11mag, e.g. "
          "0.3,45"},
@@ -88,6 +94,39 @@ TEST(Notation, TerminationsAndTheirMessages) {
             EXPECT_EQ(error, c.error);
         }
     }
+}
+
+// Impedance levels as normal numbers of single precision; an analysed line's Zo from 1e-15 to
+// 1e15 Ohm with any finite length; limits 0 or normal numbers.
+TEST(Notation, ImpedanceLevelsAndTheirRange) {
+    struct Case {
+        const char* text;
+        bool pair;  // parseOhmPair (a Zo,bo; or with bothOhm two levels) or parseOhm
+        bool bothOhm;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"1.2e-38", false, false, true},    {"3.4e38", false, false, true},
+        {"1e-38", false, false, false},     {"3.5e38", false, false, false},
+        {"1e-15,45", true, false, true},    {"1e15,45", true, false, true},
+        {"9e-16,45", true, false, false},   {"1.1e15,45", true, false, false},
+        {"0", false, false, false},         {"50,1e30", true, false, true},
+        {"0,90", true, false, false},       {"-50,90", true, false, false},
+        {"1e20,90", true, false, false},    {"0,150", true, true, true},
+        {"1e-30,3.4e38", true, true, true}, {"15,1e-300", true, true, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool accepted =
+            c.pair ? parseOhmPair("--line", c.text, "Zo,bo", c.bothOhm, error).has_value()
+                   : parseOhm("--ref", c.text, "Ohm", error).has_value();
+        EXPECT_EQ(accepted, c.accepted) << c.text << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(parseOhm("--stub-zo", "1e-300", "the stub's Zs in Ohm, e.g. 50", error));
+    EXPECT_EQ(error,
+              "--stub-zo: \"1e-300\" is not an impedance from 1.2e-38 to 3.4e38 Ohm: expected the "
+              "stub's Zs in Ohm, e.g. 50");
 }
 
 TEST(Notation, FormatsByNameAndNumber) {
@@ -134,6 +173,16 @@ TEST(Notation, Frequencies) {
          "915MHz or 433.92e6"},
         {"-1GHz", 0, "--freq: \"-1GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
         {"0GHz", 0, "--freq: \"0GHz\" is not a frequency above 0: expected e.g. 2.4GHz"},
+        // From 1 Hz to 1e15 Hz: beyond, the sweep's points and the lines' lengths overflow or
+        // vanish.
+        {"1Hz", 1, nullptr},
+        {"1e6GHz", 1e15, nullptr},
+        {"0.5Hz", 0,
+         "--freq: \"0.5Hz\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
+        {"1.7e308Hz", 0,
+         "--freq: \"1.7e308Hz\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
+        {"1e-310GHz", 0,
+         "--freq: \"1e-310GHz\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
         {"2.4GHz\r\n", 0,
          "--freq: \"2.4GHz\\r\\n\" is not a frequency: expected a number with its unit, e.g. "
          "2.4GHz, 915MHz or 433.92e6"},
@@ -164,8 +213,10 @@ TEST(Notation, Sweeps) {
     const Case cases[] = {
         {"1.8GHz:2.2GHz:401", 1.8e9, 2.2e9, 401, nullptr},
         {"915MHz:1GHz", 915e6, 1e9, mivok::band::defaultSweepPoints, nullptr},
-        // Ends near the top of double: the points between them stay finite.
-        {"2e40:+1e308", 2e40, 1e308, mivok::band::defaultSweepPoints, nullptr},
+        // The widest band a command computes in; beyond its ends a frequency is refused.
+        {"1Hz:1e15Hz:1000000", 1, 1e15, 1000000, nullptr},
+        {"2e40:+1e308", 0, 0, 0,
+         "--sweep: \"2e40\" is not a frequency from 1 Hz to 1e15 Hz: expected e.g. 2.4GHz"},
         {"1GHz", 0, 0, 0,
          "--sweep: \"1GHz\" is not a band: expected START:STOP[:N], e.g. 1.8GHz:2.2GHz:401"},
         {"-1GHz:2GHz", 0, 0, 0,

@@ -125,21 +125,35 @@ TEST(WholeProcess, LosslessAndNearlyLosslessMeasuredLoads) {
 }
 
 TEST(WholeProcess, ADesignWhosePrintedValuesDoNotMatchIsFlagged) {
-    // A load of extreme VSWR on a 10 Ohm line: single precision leaves circuit 31 off by 0.2 %.
-    const json out =
+    // A load of extreme VSWR on a 10 Ohm line, which single precision left off by 0.2 %: the
+    // command's double designs give the input, without a warning.
+    const json exact =
         jsonOf({"design", "--load", "1-291j", "--line-zo", "10", "--circuits", "31", "--json"});
+    ASSERT_EQ(exact["designs"].size(), 2u);
+    EXPECT_TRUE(exact["warnings"].empty());
+    EXPECT_LT(exact["designs"][0]["mismatch"].get<double>(), 1e-9);
+    // A load within 1e-12 Ohm of lossless (|S11| 1 - 4e-14): double storage misses with the
+    // open stub, which says so with its |Gamma|, measured against the typed numbers.
+    const json out = jsonOf({"design", "--load", "1e-12-50j", "--circuits", "21", "--json"});
     ASSERT_EQ(out["designs"].size(), 2u);
-    ASSERT_FALSE(out["warnings"].empty());
-    EXPECT_NE(out["warnings"][0].get<std::string>().find("do not give the input"),
+    ASSERT_EQ(out["warnings"].size(), 1u);
+    EXPECT_NE(out["warnings"][0].get<std::string>().find(
+                  "circuit 21 with the open stub: its values do not give the input (|Gamma| = 4.2"),
               std::string::npos);
+    EXPECT_GT(out["designs"][0]["mismatch"].get<double>(), 1e-6);
+    EXPECT_LT(out["designs"][1]["mismatch"].get<double>(), 1e-6);
     EXPECT_TRUE(jsonOf({"design", "--load", "60-j80", "--json"})["warnings"].empty());
 
-    // A line of 3e38 Ohm exhausts single precision in circuit 32: no design is made up.
-    const ProgramRun huge =
-        runProgram({"design", "--load", "50", "--line-zo", "3e38", "--circuits", "32"});
-    EXPECT_EQ(huge.exitStatus, 0);
-    EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
-    EXPECT_NE(huge.out.find("single precision cannot hold"), std::string::npos) << huge.out;
+    // A line of 3e38 Ohm: the designs' values are shown as they are, never as inf or nan, and
+    // as they miss, each says so.
+    for (const char* zo : {"3e38"}) {
+        const ProgramRun huge =
+            runProgram({"design", "--load", "50", "--line-zo", zo, "--circuits", "32"});
+        EXPECT_EQ(huge.exitStatus, 0);
+        EXPECT_EQ(huge.out.find("nan"), std::string::npos) << huge.out;
+        EXPECT_EQ(huge.out.find("inf "), std::string::npos) << huge.out;
+        EXPECT_NE(huge.out.find("warning: circuit 32"), std::string::npos) << huge.out;
+    }
 }
 
 TEST(WholeProcess, AnOpenLoadAndAZeroAngleReadAsWhatTheyAre) {

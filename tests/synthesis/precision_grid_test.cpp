@@ -258,7 +258,9 @@ TEST(PrecisionGrid, EveryBitAsBefore) {
         {"conversions", conversions(), 0x102092fb616ae1fcULL},
         {"line and stub", lineAndStub(), 0xb10903ebf44ba130ULL},
         {"analyses", analyses(), 0xedcf78a9ccb56419ULL},
-        {"solvers", solvers(), 0xeec10e7d3f12e343ULL},
+        // Taken again when circuit 10 learnt that a numerator of rounding noise is no line, and
+        // circuit 22 to search between its trials when none is accepted.
+        {"solvers", solvers(), 0x4601205464519671ULL},
     };
     for (const Family& family : families) {
         SCOPED_TRACE(family.name);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "synthesis/fixture.h"
@@ -281,6 +282,86 @@ TEST(SearchShortestLine, NoSolution) {
     }
 }
 
+// Limits so tight that the trials step over the window of B that meets them: the search between
+// the trials finds the line, at the limit, shorter than circuit 21's quarter wave.
+TEST(SearchShortestLine, BetweenTheTrialsWhereTheyAcceptNone) {
+    model::DesignState state = stateTyped({5, 50, 0}, {6, 13.111463f, -0.462434f});
+    state.transformer.bo = 90;  // circuit 21's quarter-wave line
+    state.dialogue.Zomin = 123.6f;
+    state.dialogue.Zomax = 127.8f;
+    std::vector<ShortestLineTrial> trials;
+    const StubScreen screen = searchShortestLine(state, trials);
+    EXPECT_EQ(acceptedTrials(trials), std::vector<int16>{});
+    ASSERT_EQ(state.dialogue.solutionCount, 1);
+    EXPECT_GE(state.transformer.Zo, 123.6f);
+    EXPECT_LE(state.transformer.Zo, 127.8f);
+    EXPECT_TRUE(agrees(state.transformer.Zo, "127.8"));
+    EXPECT_TRUE(agrees(state.transformer.bo, "17.9"));
+    EXPECT_EQ(screen.stubSusceptance, state.dialogue.stubB);
+    EXPECT_TRUE(carriesLoadIntoInput(state, screen.stubSusceptance, 0));
+}
+
+// Over random cases with tight limits: where the search says "no solution", a dense scan of the
+// swept range of B finds no line inside the limits, shorter than the start, that matches; where
+// it finds one, the line lies inside the limits and matches.
+TEST(SearchShortestLine, NoSolutionOnlyWhereTheScanFindsNone) {
+    std::mt19937 random(22);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int found = 0;
+    int none = 0;
+    for (int n = 0; n < 300; ++n) {
+        const real Ri = 5 + 295 * unit(random);
+        const real Xi = 400 * unit(random) - 200;
+        const real RL = 2 + 998 * unit(random);
+        const real XL = 2000 * unit(random) - 1000;
+        const real Zomin = 15 + 185 * unit(random);
+        const real Zomax = Zomin * (1 + 0.05f * unit(random));
+        const real startBo = 90;
+        model::DesignState state = stateWith(Ri, Xi, RL, XL);
+        state.transformer.bo = startBo;
+        state.dialogue.Zomin = Zomin;
+        state.dialogue.Zomax = Zomax;
+        const StubScreen screen = searchShortestLine(state);
+        SCOPED_TRACE(::testing::Message() << Ri << "," << Xi << " from " << RL << "," << XL
+                                          << " limits " << Zomin << "," << Zomax);
+        if (state.dialogue.solutionCount == 1) {
+            ++found;
+            EXPECT_GE(state.transformer.Zo, Zomin);
+            EXPECT_LE(state.transformer.Zo, Zomax);
+            EXPECT_LT(state.transformer.bo, startBo);
+            EXPECT_TRUE(carriesLoadIntoInput(state, screen.stubSusceptance, 0));
+            continue;
+        }
+        ++none;
+        const auto& in = state.dialogue.inputImmittance;
+        const long double GL = state.dialogue.loadImmittance.G;
+        const long double N = GL * in.M - in.R;
+        for (int k = 0; k <= 8000; ++k) {
+            const long double magnitude = 0.001L * std::pow(1.2L, 67 * k / 8000.0L);
+            for (const long double B : {-magnitude, magnitude}) {
+                const long double D = (GL * GL + B * B) * in.R - GL;
+                const long double T = N / D;
+                if (!(T > 0)) {
+                    continue;
+                }
+                const long double Zo = std::sqrt(T);
+                const long double tangent = D / (GL * in.X - B * in.R) * Zo;
+                const bool inside = Zo > Zomin * (1 + 1e-5L) && Zo < Zomax * (1 - 1e-5L);
+                const bool shorter =
+                    tangent >= 0 && std::atan(tangent) * 57.29578L < startBo - 1e-3L;
+                EXPECT_FALSE(inside && shorter) << "a line of " << static_cast<double>(Zo)
+                                                << " Ohm at B = " << static_cast<double>(B);
+                if (inside && shorter) {
+                    break;
+                }
+            }
+        }
+    }
+    // Both outcomes occur often enough for the scan to mean something.
+    EXPECT_GT(found, 30);
+    EXPECT_GT(none, 30);
+}
+
 // A search without success leaves the Zo of the last trial that formed one, and the length of
 // the last trial that formed one.
 TEST(SearchShortestLine, FailedSearchLeavesTheLastTrialValues) {
@@ -528,6 +609,17 @@ TEST(Solvers, CasesThatRoundingOnceSpoiled) {
         {__LINE__, 21, z30p40, z30m40, 50, nullptr, nullptr, nullptr},
         {__LINE__, 21, z30p40, z30p40, 50, nullptr, nullptr, nullptr},
         {__LINE__, 21, {5, 100, 0}, {5, 50, 50}, 50, "100000.0", "0.0", nullptr},
+        // Gi = GL to rounding but neither equal nor conjugate (formats 6,6): circuit 10's Zo^2 is
+        // 0/0, whose noise once printed "Zo= .0 Ohm bo= .0 deg".
+        {__LINE__,
+         10,
+         {6, 7.1770862f, 4.7135254f},
+         {6, 7.1770862f, 45.929426f},
+         0,
+         nullptr,
+         nullptr,
+         nullptr},
+        {__LINE__, 10, {6, 12, -16}, {6, 12, 30}, 0, nullptr, nullptr, nullptr},
         // GL = Gi: circuit 22's shortest line is no line at all, after circuit 10's design.
         {__LINE__, 22, z30p40, z30m40, 90, "100000.0", "0.0", nullptr},
         {__LINE__, 22, z30p40, z30p40, 90, "100000.0", "0.0", nullptr},

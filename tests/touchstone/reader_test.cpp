@@ -147,6 +147,58 @@ TEST(TouchstoneReader, AValueAtOrNearAPoleIsInfiniteNotNaN) {
     EXPECT_EQ(z.imag(), 0);
 }
 
+// Finite points far apart (1e308 and -1e308) interpolate to what lies between them: here the
+// matched load, not the overflow of b - a read as an open circuit.
+TEST(TouchstoneReader, AValueBetweenFarApartPointsStaysBetweenThem) {
+    const auto read =
+        mivok::touchstone::parseOnePort("# MHz S RI R 50\n900 1e308 0\n930 -1e308 0\n", "far.s1p");
+    ASSERT_TRUE(read.data) << read.error;
+    const auto mid = mivok::touchstone::valueAt(*read.data, 915e6);
+    ASSERT_TRUE(mid);
+    EXPECT_EQ(mid->value, Complex(0, 0));
+    const Complex z = mivok::touchstone::impedanceOf(*read.data, mid->value);
+    EXPECT_EQ(z, Complex(50, 0));
+    const auto near = mivok::touchstone::valueAt(*read.data, 901e6);
+    ASSERT_TRUE(near);
+    EXPECT_TRUE(std::isfinite(near->value.real()) && near->value.real() < 1e308 &&
+                near->value.real() > -1e308);
+}
+
+// Hostile files: beyond the caps on points and line length, refused in one line at once; the
+// file's own bytes in a message escaped and cut short.
+TEST(TouchstoneReader, HostileFilesAreRefusedInOneBoundedLine) {
+    std::string manyRows = "# Hz S RI R 50\n";
+    for (std::size_t k = 1; k <= mivok::touchstone::maxPoints + 1; ++k) {
+        manyRows += std::to_string(k) + " 0 0\n";
+    }
+    struct Hostile {
+        std::string text;
+        std::string error;
+    };
+    const Hostile cases[] = {
+        {manyRows, "h.s1p:1000002: more than 1000000 data points, expected at most 1000000"},
+        {"# Hz S RI R 50\n" + std::string(mivok::touchstone::maxLineBytes + 1, '1'),
+         "h.s1p:2: a line longer than 65536 bytes, expected the lines of a Touchstone file"},
+        {std::string("[Version] 2.0\n[\x1b[2J\x07\0x]\n", 24),
+         "h.s1p:2: unknown keyword [\\x1b[2J\\x07\\x00x]"},
+        {"[Version] 2.0\n[" + std::string(60'000, 'k') + "]\n",
+         "h.s1p:2: unknown keyword [" + std::string(60, 'k') + "...]"},
+        {"# GHz S RI R 50\n1\xc2\x9b"
+         "2J 0 0\n",
+         "h.s1p:2: \"1\\xc2\\x9b2J\" is not a number"},
+    };
+    for (const Hostile& c : cases) {
+        const auto read = mivok::touchstone::parseOnePort(c.text, "h.s1p");
+        EXPECT_FALSE(read.data);
+        EXPECT_EQ(read.error, c.error);
+    }
+    // Endless bytes without a line end: the reading stops at the first line too long.
+    const auto zeros = mivok::touchstone::readOnePortFile("/dev/zero");
+    EXPECT_EQ(zeros.error,
+              "/dev/zero:1: a line longer than 65536 bytes, expected the lines of a Touchstone "
+              "file");
+}
+
 TEST(TouchstoneReader, BadFilesAreRejectedWithFileLineAndFault) {
     struct Bad {
         const char* name;
@@ -210,6 +262,23 @@ TEST(TouchstoneWriter, OnePortTextReadsBackAsTheSameNumbers) {
     EXPECT_EQ(read.data->reference, 75);
     EXPECT_EQ(read.data->frequencyHz, f);
     EXPECT_EQ(read.data->values, s11);
+}
+
+// A pole (an infinite reflection) has no row: it is named in a comment, and the file reads back
+// with the other points.
+TEST(TouchstoneWriter, AValueThatIsNotFiniteIsLeftOutWithAComment) {
+    const double inf = HUGE_VAL;
+    const std::vector<double> f{1e9, 2e9, 3e9};
+    const std::vector<Complex> s11{{0.1, 0}, {-inf, inf}, {0.2, std::nan("")}};
+    const std::string text = mivok::touchstone::onePortText(f, s11, 50);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_NE(text.find("! 2.0000000000000000e+09 Hz: a value that is not finite (a pole), no row"),
+              std::string::npos)
+        << text;
+    const auto read = mivok::touchstone::parseOnePort(text, "pole.s1p");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_EQ(read.data->frequencyHz, std::vector<double>{1e9});
 }
 
 TEST(TouchstoneWriter, TwoPortRowsAreS11S21S12S22) {

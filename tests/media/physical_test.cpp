@@ -1,0 +1,277 @@
+// The physical lines against the oracle's numbers (scikit-rf's MLine and CPW, computed once and
+// stored), against closed forms of the textbooks, and the synthesis of widths by the same
+// formulas.
+
+#include "media/physical.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/medium.h"
+
+namespace {
+
+using namespace mivok::media;
+
+Medium microstrip(double er, double h, double t = 0) {
+    Medium m;
+    m.kind = MediumKind::microstrip;
+    m.er = er;
+    m.h = h;
+    m.t = t;
+    return m;
+}
+
+struct OracleRow {
+    std::string substrate;
+    double er, h, zo, f, width, eeff;
+};
+
+std::vector<OracleRow> oracleTable() {
+    std::ifstream in(MIVOK_SOURCE_DIR "/tests/data/media/mline.csv");
+    std::vector<OracleRow> rows;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream row(line);
+        OracleRow r;
+        row >> r.substrate >> r.er >> r.h >> r.zo >> r.f >> r.width >> r.eeff;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// FR-4, RO4003C and alumina at 25, 50, 75 and 100 Ohm, 1 and 10 GHz: the width of the
+// quasi-static Zo within 0.5 % and the effective permittivity at f within 0.2 % of scikit-rf's
+// MLine (t = 0, Kirschning and Jansen's dispersion).
+TEST(Microstrip, WidthsAndPermittivitiesAgreeWithTheOracle) {
+    const auto rows = oracleTable();
+    ASSERT_EQ(rows.size(), 24U);
+    double worstWidth = 0;
+    double worstEeff = 0;
+    for (const OracleRow& r : rows) {
+        SCOPED_TRACE(r.substrate + " " + std::to_string(r.zo) + " Ohm " + std::to_string(r.f));
+        const Medium m = microstrip(r.er, r.h);
+        const Synthesis s = synthesiseWidth(m, r.zo, r.f, ZoBasis::quasiStatic);
+        ASSERT_TRUE(s.ok()) << s.refusal;
+        const double dw = std::fabs(s.width / r.width - 1);
+        const double de = std::fabs(s.eeffAtF0 / r.eeff - 1);
+        EXPECT_LE(dw, 0.005);
+        EXPECT_LE(de, 0.002);
+        worstWidth = std::max(worstWidth, dw);
+        worstEeff = std::max(worstEeff, de);
+    }
+    std::printf("oracle table: worst width %.2e, worst eeff %.2e (relative)\n", worstWidth,
+                worstEeff);
+}
+
+// The numbers of the FR-4 board (4.4, 1.6 mm, t = 0): 50 Ohm is 3.06 mm wide, eeff 3.346 at
+// 1 GHz and 3.630 at 10 GHz, so a quarter wave is 4.0 % shorter with the 10 GHz value; the open
+// end of a 50 Ohm stub is 0.62 mm longer, 3.1 % of a quarter-wave stub at 2 GHz and 7.7 % at 5.
+TEST(Microstrip, Fr4Figures) {
+    const Medium m = microstrip(4.4, 1.6e-3);
+    const Synthesis s = synthesiseWidth(m, 50, 1e9, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.width, 3.059e-3, 0.005 * 3.059e-3);
+    EXPECT_NEAR(s.eeffAtF0, 3.346, 0.001);
+    const double e10 = atFrequency(m, s.width, 10e9).eeff;
+    EXPECT_NEAR(e10, 3.630, 0.0005);
+    const double shorter = 1 - physicalLength(90, e10, 10e9) / physicalLength(90, s.eeffAtF0, 10e9);
+    EXPECT_NEAR(shorter, 0.040, 0.0005);
+    const double extension = openEndExtension(m, s.width).value();
+    EXPECT_NEAR(extension, 0.62e-3, 0.01e-3);
+    EXPECT_NEAR(extension / physicalLength(90, atFrequency(m, s.width, 2e9).eeff, 2e9), 0.031,
+                0.0005);
+    EXPECT_NEAR(extension / physicalLength(90, atFrequency(m, s.width, 5e9).eeff, 5e9), 0.077,
+                0.001);
+    // 50 Ohm by Kirschning and Jansen's Zo at 10 GHz is a wider track whose quasi-static Zo is
+    // lower; both are reported.
+    const Synthesis d = synthesiseWidth(m, 50, 10e9, ZoBasis::atF0);
+    ASSERT_TRUE(d.ok()) << d.refusal;
+    EXPECT_NEAR(d.zoAtF0, 50, 50e-9);
+    EXPECT_GT(d.width, s.width);
+    EXPECT_LT(d.zoQuasiStatic, 50);
+    std::printf("50 Ohm at 10 GHz by the dispersive Zo: %.4f mm (quasi-static Zo %.3f Ohm)\n",
+                d.width * 1e3, d.zoQuasiStatic);
+}
+
+// Zo(W(Zo)) is Zo to 1e-9 over 10 to 150 Ohm on each board, for both Zo; a Zo the formulas do
+// not cover is refused with the range, and nothing is NaN.
+TEST(Microstrip, RoundTripOrRefusal) {
+    const Medium boards[] = {microstrip(4.4, 1.6e-3, 35e-6), microstrip(3.55, 0.508e-3),
+                             microstrip(9.8, 0.635e-3, 5e-6)};
+    int refused = 0;
+    for (const Medium& m : boards) {
+        for (double zo = 10; zo <= 150; zo += 0.5) {
+            for (ZoBasis basis : {ZoBasis::quasiStatic, ZoBasis::atF0}) {
+                SCOPED_TRACE(std::to_string(m.er) + " " + std::to_string(zo));
+                const Synthesis s = synthesiseWidth(m, zo, 5e9, basis);
+                if (!s.ok()) {
+                    EXPECT_NE(s.refusal.find("is outside"), std::string::npos) << s.refusal;
+                    ++refused;
+                    continue;
+                }
+                const double back = basis == ZoBasis::quasiStatic ? s.zoQuasiStatic : s.zoAtF0;
+                EXPECT_NEAR(back, zo, 1e-9 * zo);
+                EXPECT_TRUE(std::isfinite(s.width) && s.width > 0);
+                EXPECT_TRUE(std::isfinite(s.eeffAtF0) && s.eeffAtF0 > 1 && s.eeffAtF0 < m.er);
+            }
+        }
+    }
+    // 150 Ohm on alumina needs W/h below 0.1.
+    EXPECT_GT(refused, 0);
+}
+
+TEST(Microstrip, RefusalsNameTheRange) {
+    const Medium fr4 = microstrip(4.4, 1.6e-3);
+    EXPECT_EQ(synthesiseWidth(fr4, 400, 1e9, ZoBasis::quasiStatic).refusal,
+              "Zo = 400 Ohm is outside 1.74314 to 237.963 Ohm of Hammerstad and Jensen's "
+              "0.01 <= W/h <= 100");
+    EXPECT_EQ(synthesiseWidth(microstrip(9.8, 0.635e-3), 150, 1e9, ZoBasis::quasiStatic).refusal,
+              "W/h = 0.01955 is outside 0.1 <= W/h <= 100 of Kirschning and Jansen's dispersion");
+    EXPECT_EQ(synthesiseWidth(microstrip(25, 0.5e-3), 50, 1e9, ZoBasis::quasiStatic).refusal,
+              "er = 25 is outside er <= 20 of Kirschning and Jansen's dispersion");
+    EXPECT_EQ(synthesiseWidth(fr4, 50, 30e9, ZoBasis::quasiStatic).refusal,
+              "h/lambda0 = 0.1601 is outside h/lambda0 <= 0.13 of Kirschning and Jansen's "
+              "dispersion");
+    EXPECT_FALSE(synthesiseWidth(fr4, std::nan(""), 1e9, ZoBasis::quasiStatic).ok());
+    EXPECT_FALSE(synthesiseWidth(fr4, 0, 1e9, ZoBasis::quasiStatic).ok());
+}
+
+// A thin strip is the strip without thickness (the correction's logarithm has no jump at 0),
+// and a thick one is wider to the field: lower Zo, lower eeff.
+TEST(Microstrip, ThicknessCorrection) {
+    const double w = 3e-3;
+    const LineProperties bare = quasiStatic(microstrip(4.4, 1.6e-3), w);
+    const LineProperties thin = quasiStatic(microstrip(4.4, 1.6e-3, 1e-12), w);
+    const LineProperties thick = quasiStatic(microstrip(4.4, 1.6e-3, 35e-6), w);
+    EXPECT_NEAR(thin.zo, bare.zo, 1e-6 * bare.zo);
+    EXPECT_NEAR(thin.eeff, bare.eeff, 1e-6 * bare.eeff);
+    EXPECT_LT(thick.zo, bare.zo);
+    EXPECT_LT(thick.eeff, bare.eeff);
+}
+
+// Stripline, Wheeler's formula, against Pozar's closed form (Microwave Engineering,
+// eqs. 3.179 and 3.180, within about 1 %) and his Example 3.5: 50 Ohm on b = 0.32 cm,
+// er = 2.20, is 0.266 cm wide.
+TEST(Stripline, AgreesWithPozar) {
+    Medium m;
+    m.kind = MediumKind::stripline;
+    m.er = 2.2;
+    m.b = 3.2e-3;
+    const Synthesis s = synthesiseWidth(m, 50, 1e9, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.width, 2.66e-3, 0.01 * 2.66e-3);
+    EXPECT_EQ(s.eeffAtF0, 2.2);
+    for (double wb : {0.1, 0.2, 0.35, 0.5, 1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(wb);
+        const double we = wb > 0.35 ? wb : wb - (0.35 - wb) * (0.35 - wb);
+        const double pozar = 30 * std::numbers::pi / std::sqrt(m.er) / (we + 0.441);
+        EXPECT_NEAR(quasiStatic(m, wb * m.b).zo, pozar, 0.015 * pozar);
+    }
+    // Thickness lowers Zo; the round trip holds with it.
+    Medium thick = m;
+    thick.t = 0.1e-3;
+    EXPECT_LT(quasiStatic(thick, 2e-3).zo, quasiStatic(m, 2e-3).zo);
+    const Synthesis t = synthesiseWidth(thick, 75, 1e9, ZoBasis::quasiStatic);
+    ASSERT_TRUE(t.ok()) << t.refusal;
+    EXPECT_NEAR(quasiStatic(thick, t.width).zo, 75, 75e-9);
+}
+
+// Coplanar waveguide on a thick substrate without ground (h = 1 m) against scikit-rf's CPW
+// (which has no height) and against the exact ratio of elliptic integrals (scipy's ellipk, for
+// er = 9.8; the Zo for 4.4 is sqrt 2 times as high). scikit-rf's Hilberg approximation takes the
+// branch meant for k above 1/sqrt 2 below it too, and is 0.6 % low at k = 0.11.
+TEST(Cpw, ThickSubstrateAgreesWithTheOracle) {
+    struct Case {
+        int line;
+        double w, skrf98, skrf44, exact98;
+    };
+    const Case cases[] = {
+        {__LINE__, 0.05e-3, 91.91124808, 129.9821336, 92.4459674945277},
+        {__LINE__, 0.2e-3, 63.38775339, 89.64382053, 63.408121800470326},
+        {__LINE__, 0.6e-3, 46.22243813, 65.36839889, 46.222983747263875},
+        {__LINE__, 2.0e-3, 33.68984105, 47.64463013, 33.689084758448104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Medium m;
+        m.kind = MediumKind::cpw;
+        m.h = 1;
+        m.s = 0.2e-3;
+        for (double er : {9.8, 4.4}) {
+            m.er = er;
+            m.grounded = false;
+            const double skrf = er == 9.8 ? c.skrf98 : c.skrf44;
+            const double exact = er == 9.8 ? c.exact98 : c.exact98 * std::sqrt(2.0);
+            const LineProperties p = quasiStatic(m, c.w);
+            EXPECT_NEAR(p.zo, exact, 1e-6 * exact);
+            EXPECT_NEAR(p.zo, skrf, 0.007 * skrf);
+            EXPECT_NEAR(p.eeff, (er + 1) / 2, 1e-5);
+            // A ground plane far below changes nothing.
+            m.grounded = true;
+            EXPECT_NEAR(quasiStatic(m, c.w).zo, exact, 1e-6 * exact);
+        }
+    }
+}
+
+// A thinner substrate holds less of the field (eeff falls towards 1); a ground plane under a
+// thin substrate draws field into it (eeff rises, Zo falls).
+TEST(Cpw, FiniteHeightAndGround) {
+    Medium m;
+    m.kind = MediumKind::cpw;
+    m.er = 9.8;
+    m.s = 0.2e-3;
+    m.h = 0.2e-3;
+    const LineProperties thin = quasiStatic(m, 0.6e-3);
+    m.grounded = true;
+    const LineProperties grounded = quasiStatic(m, 0.6e-3);
+    EXPECT_LT(thin.eeff, 5.4);
+    EXPECT_GT(thin.eeff, 1);
+    EXPECT_GT(grounded.eeff, thin.eeff);
+    EXPECT_LT(grounded.zo, thin.zo);
+    const Synthesis s = synthesiseWidth(m, 50, 1e9, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(quasiStatic(m, s.width).zo, 50, 50e-9);
+}
+
+TEST(EllipticK, KnownValues) {
+    EXPECT_NEAR(ellipticK(0), std::numbers::pi / 2, 1e-15);
+    // K(1/sqrt 2) = Gamma(1/4)^2 / (4 sqrt(pi)).
+    const double g = std::tgamma(0.25);
+    EXPECT_NEAR(ellipticK(1 / std::sqrt(2.0)), g * g / (4 * std::sqrt(std::numbers::pi)), 1e-14);
+}
+
+// Coax: d from Zo = 60 / sqrt(er) ln(D / d); 50 Ohm in polyethylene (2.25) with D = 2.95 mm.
+TEST(Coax, InnerDiameterFromZo) {
+    auto parsed = parseMedium("coax:er=2.25,D=2.95mm");
+    ASSERT_TRUE(parsed.medium) << parsed.error;
+    const Synthesis s = synthesiseWidth(*parsed.medium, 50, 1e8, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.width, 2.95e-3 * std::exp(-50 * 1.5 / 60), 1e-15);
+    EXPECT_NEAR(s.zoAtF0, 50, 1e-12);
+    EXPECT_EQ(s.eeffAtF0, 2.25);
+    EXPECT_FALSE(openEndExtension(*parsed.medium, s.width));
+}
+
+// A cable makes its own Zo only.
+TEST(Cable, OnlyItsOwnZo) {
+    auto parsed = parseMedium("cable:zo=50,vf=0.66");
+    ASSERT_TRUE(parsed.medium) << parsed.error;
+    const Synthesis own = synthesiseWidth(*parsed.medium, 50, 1e7, ZoBasis::quasiStatic);
+    EXPECT_TRUE(own.ok());
+    EXPECT_NEAR(own.eeffAtF0, 1 / (0.66 * 0.66), 1e-12);
+    EXPECT_NEAR(physicalLength(360, own.eeffAtF0, 1e7), 0.66 * 29.9792458, 1e-12);
+    EXPECT_EQ(synthesiseWidth(*parsed.medium, 70.7, 1e7, ZoBasis::quasiStatic).refusal,
+              "needs Zo = 70.7 Ohm: not this cable");
+}
+
+}  // namespace
