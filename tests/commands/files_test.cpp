@@ -237,9 +237,9 @@ TEST_F(FileWriting, AFileThatCannotBeReplacedLeavesTheWholeSetAsItWas) {
         (void)std::system(("chattr -i " + fixed).c_str());
         reason = "Operation not permitted";
     } else if (std::system("unshare -rm true 2>/dev/null") == 0) {
-        std::vector<std::string> words{"-rm", "sh", "-c",
-                                       "f=$1; shift; mount --bind \"$f\" \"$f\" && exec \"$@\"",
-                                       "sh", fixed, MIVOK_EXE};
+        std::vector<std::string> words{
+            "-rm", "sh",  "-c",     "f=$1; shift; mount --bind \"$f\" \"$f\" && exec \"$@\"",
+            "sh",  fixed, MIVOK_EXE};
         words.insert(words.end(), args.begin(), args.end());
         run = mivok::support::runProcess("/usr/bin/unshare", words, "");
     } else {
