@@ -88,7 +88,9 @@ ReplyReader askTerminal() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
         return reader;
     }
-    if (writeAll(STDOUT_FILENO, terminalQueries())) {
+    // The graphics attributes first: DA1, last, closes the exchange.
+    const std::string queries = "\x1b[?1;1;0S\x1b[?2;1;0S" + std::string(terminalQueries());
+    if (writeAll(STDOUT_FILENO, queries)) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (!reader.complete()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -217,6 +219,11 @@ PictureTerminal pictureTerminal() {
         terminal.sixel = reader.da1() && da1HasSixel(*reader.da1());
         statedWidth = reader.cellWidth();
         statedHeight = reader.cellHeight();
+        terminal.registers = reader.colourRegisters().value_or(terminal.registers);
+        if (reader.largestImageWidth() && reader.largestImageHeight()) {
+            terminal.largestImageWidth = *reader.largestImageWidth();
+            terminal.largestImageHeight = *reader.largestImageHeight();
+        }
     }
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -239,9 +246,11 @@ PictureRequest pictureRequest(const PictureTerminal& terminal,
         std::max(terminal.rows - captionRowCount(caption, columns) - captionGap, fewestPictureRows);
     PictureRequest request;
     if (terminal.sixel) {
-        request.width = std::clamp(columns * std::max(terminal.cellWidth, 1), 1, largestSide);
-        request.height = std::clamp(std::min(rows, largestSide) * std::max(terminal.cellHeight, 1),
-                                    1, largestSide);
+        const int widest = std::clamp(terminal.largestImageWidth, 1, largestSide);
+        const int highest = std::clamp(terminal.largestImageHeight, 1, largestSide);
+        request.width = std::clamp(columns * std::max(terminal.cellWidth, 1), 1, widest);
+        request.height =
+            std::clamp(std::min(rows, largestSide) * std::max(terminal.cellHeight, 1), 1, highest);
         request.colours = std::clamp(terminal.registers, 2, 256);
         request.labels = true;
     } else {

@@ -45,6 +45,10 @@ struct PictureTerminal {
     int cellWidth = 8;  // pixels; 8 x 16 when the terminal tells neither
     int cellHeight = 16;
     int registers = 16;  // the colour registers of a sixel terminal (a VT340 has 16)
+    // The largest sixel image the terminal shows (a larger one it leaves out whole); xterm's
+    // default when it does not say.
+    int largestImageWidth = 1000;
+    int largestImageHeight = 1000;
 };
 
 // Why standard output cannot show a picture (it is not a terminal, or TERM is unset or "dumb"),
@@ -52,14 +56,16 @@ struct PictureTerminal {
 std::string whyNoTerminalPicture();
 
 // Asks the terminal, when standard input is that terminal too and the program is in its
-// foreground, whether it shows sixel (DA1) and the size of its cell (CSI 16 t, else the window
-// size in pixels); reads its size in cells.
+// foreground, whether it shows sixel (DA1), the size of its cell (CSI 16 t, else the window size
+// in pixels), its colour registers and largest sixel image (XTSMGRAPHICS); reads its size in
+// cells.
 PictureTerminal pictureTerminal();
 
 // The picture to draw for a caption: its size in pixels (a braille dot being a pixel), the
 // colours it may have, and whether labels can be read in it (sixel: those of 9 pixels and more;
 // braille: none). The picture spans the width of the window, and its height leaves room for the
-// caption's rows and the line after them (at least three rows of cells).
+// caption's rows and the line after them (at least three rows of cells); a sixel picture is no
+// larger than the terminal shows.
 struct PictureRequest {
     int width = 0;
     int height = 0;

@@ -60,6 +60,19 @@ TEST(TerminalPicture, CellSizeAsStatedElseFromTheWindowRoundedDown) {
     EXPECT_EQ(frontend::cellSize(0, 0, 0, 25, 484, 329), (CellSize{}));
 }
 
+TEST(TerminalPicture, GraphicsAttributesFromTheReplies) {
+    frontend::ReplyReader reader;
+    reader.feed("\x1b[?1;0;16S\x1b[?2;0;1000;1000S7\x1b[?2;3;0S\x1b[?63;1;2;4c");
+    EXPECT_EQ(reader.colourRegisters(), 16);
+    EXPECT_EQ(reader.largestImageWidth(), 1000);
+    EXPECT_EQ(reader.largestImageHeight(), 1000);
+    EXPECT_EQ(reader.typeAhead(), "7");  // a failed query's reply is no key
+    frontend::ReplyReader none;
+    none.feed("\x1b[?1;3;0S\x1b[?2;0;x;1S\x1b[?1;2c");
+    EXPECT_FALSE(none.colourRegisters());
+    EXPECT_FALSE(none.largestImageWidth());
+}
+
 TEST(TerminalPicture, SizeLeavesRoomForTheCaption) {
     frontend::PictureTerminal xterm;
     xterm.sixel = true;
@@ -84,6 +97,12 @@ TEST(TerminalPicture, SizeLeavesRoomForTheCaption) {
 
     tmux.rows = 6;  // too small for both: the picture keeps three rows
     EXPECT_EQ(frontend::pictureRequest(tmux, eightLineCaption()).height, 3 * 4);
+    // A window of 200 x 60 cells: no larger than the largest image the terminal shows.
+    xterm.columns = 200;
+    xterm.rows = 60;
+    EXPECT_EQ(frontend::pictureRequest(xterm, eightLineCaption()).width, 1000);
+    EXPECT_EQ(frontend::pictureRequest(xterm, eightLineCaption()).height, 51 * 13);
+    xterm.largestImageWidth = 100'000;
     xterm.columns = 1'000'000;  // a size no picture is drawn at
     EXPECT_LE(frontend::pictureRequest(xterm, eightLineCaption()).width, 8192);
 }
