@@ -71,6 +71,7 @@ touch "$WORK/shot"
 wait "$XTERM_PID" 2>/dev/null  # script writes the rest of its typescript as it ends
 images=$(grep -ao $'\eP' "$WORK/typescript" | wc -l)
 [ "$images" -eq 2 ] || fail "$images sixel images in xterm, expected 2 (c21-open, c21-shorted)"
+[ "$(grep -ao $'\e\\\\' "$WORK/typescript" | wc -l)" -ge 2 ] || fail "sixel images without their end"
 size=$(grep -ao $'\eP0;1;0q"1;1;[0-9]*;[0-9]*' "$WORK/typescript" | tail -n 1 | sed 's/.*"1;1;//')
 IFS=';' read -r width height <<<"$size"
 # 480 x 325 pixels of 80 x 25 cells: the picture spans the width, its caption of 8 rows and the
