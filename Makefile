@@ -10,8 +10,10 @@ jobs := $(if $(JOBS),-j $(JOBS))
 .PHONY: help build run install test test-asan bench fuzz web test-web clean
 
 help:
-	@echo "make run        install what building needs, build the program (statically linked,"
-	@echo "                RelWithDebInfo) and start it; ARGS=... are its options"
+	@echo "make help       this list (also plain make)"
+	@echo "make build      install what building needs and build the program (statically"
+	@echo "                linked, RelWithDebInfo): build/default/mivok"
+	@echo "make run        build as for build and start the program; ARGS=... are its options"
 	@echo "make install    build as for run and install mivok and its manual page under"
 	@echo "                PREFIX (now $(PREFIX)): mivok in PREFIX/bin"
 	@echo "make test       also install the test tools, build with the tests and run them all"

@@ -15,6 +15,7 @@ run_packages=(
   libpng-dev zlib1g-dev                  # PNG snapshots (also as archives for the static program)
   libcli11-dev nlohmann-json3-dev        # the command-line front end and its JSON output
   libcairo2-dev                          # plots
+  fontconfig                             # the system font cache the plots read (fc-cache)
 )
 test_packages=(
   libgtest-dev libgmock-dev              # the unit tests
@@ -62,7 +63,9 @@ if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
-  if ! sudo -v; then
+  # Passwordless sudo (a NOPASSWD rule, as cloud images set it up) answers `sudo -n`; `sudo -v`
+  # alone would still ask for a password when another rule for the user wants one.
+  if ! sudo -n true 2>/dev/null && ! sudo -v; then
     echo "setup: sudo does not let $(id -un) install packages; as root, run:" >&2
     echo "  apt-get install ${missing[*]}" >&2
     exit 1

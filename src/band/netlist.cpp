@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "text/numbers.h"
 
@@ -109,6 +110,23 @@ std::string loadElements(std::string& out, const Load& load) {
     return {};
 }
 
+// Whether node `in` reaches ground at DC. A lossless LTRA joins its two ends at DC, so every node
+// of the netlist is one at DC: grounded by a shorted stub or by a load that passes DC.
+bool dcPathToGround(const Design& design) {
+    const std::optional<Stub>& stub = design.transformer.stub;
+    if (stub && stub->kind == StubKind::shorted) {
+        return true;
+    }
+    switch (design.load.kind()) {
+    case Load::Kind::resistor:
+    case Load::Kind::seriesInductor: return true;
+    case Load::Kind::parallelCapacitor: return std::isfinite(design.load.resistance());
+    case Load::Kind::seriesCapacitor:
+    case Load::Kind::tabulated: return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view title) {
@@ -147,9 +165,15 @@ Netlist spiceNetlist(const Design& design, const Sweep& sweep, std::string_view 
         out.clear();
         return n;
     }
+    // Without a DC path the operating point before the AC analysis has a singular matrix, which
+    // ngspice reports at length while it steps gmin; 1 TOhm to ground gives it one and changes
+    // the input impedance by |Zin| / 1 TOhm relative.
+    if (!dcPathToGround(design)) {
+        element(out, "Rdc", "in", "0", 1e12);
+    }
     out += ".ac lin " + std::to_string(sweep.points) + " " + number(sweep.startHz) + " " +
            number(sweep.stopHz) + "\n";
-    out += ".print ac vr(in) vi(in)\n.end\n";
+    out += ".print ac real(v(in)) imag(v(in))\n.end\n";
     return n;
 }
 

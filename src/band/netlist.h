@@ -1,7 +1,9 @@
 #pragma once
 // The design as an ngspice netlist: every line and stub an LTRA element with R = G = 0, the load
 // as its circuit elements, driven by a 1 A AC current into node `in`, so that V(in) is the input
-// impedance, over the same points as the sweep.
+// impedance, over the same points as the sweep. A design with no DC path to ground (an open stub
+// or none, and a load that blocks DC) gets 1 TOhm from `in` to ground for ngspice's operating
+// point.
 
 #include <string>
 #include <string_view>

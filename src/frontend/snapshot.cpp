@@ -38,6 +38,27 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+// The room left for snapshot files under limitSnapshotSpace; none set, the disk decides.
+std::optional<std::size_t> spaceLeft;
+
+// Takes `length` bytes of the room under limitSnapshotSpace; false with errno ENOSPC when there
+// is not as much left.
+bool takeSpace(std::size_t length) {
+    if (spaceLeft) {
+        if (length > *spaceLeft) {
+            errno = ENOSPC;
+            return false;
+        }
+        *spaceLeft -= length;
+    }
+    return true;
+}
+
+// fwrite of the whole of `data`, or false with errno set.
+bool writeAll(std::FILE* file, const void* data, std::size_t length) {
+    return takeSpace(length) && std::fwrite(data, 1, length, file) == length;
+}
+
 // What a libpng call reports back through its error and I/O pointers. Plain data only: it
 // lives across the setjmp in encodePng.
 struct PngSink {
@@ -56,7 +77,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 void onPngWrite(png_structp png, png_bytep data, std::size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, sink->file) != length) {
+    if (!writeAll(sink->file, data, length)) {
         sink->writeErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
     }
@@ -199,6 +220,8 @@ bool stagePng(files::FileSet& set, const std::string& path, const video::Screen&
 }
 
 }  // namespace
+
+void limitSnapshotSpace(std::optional<std::size_t> bytes) { spaceLeft = bytes; }
 
 bool writeScreenPng(const std::string& path, const video::Screen& screen, int scale,
                     std::string* error) {
@@ -366,6 +389,11 @@ bool addToManifest(const std::string& dir, const std::vector<std::string>& names
         lines += name;
         lines += '\n';
     }
+    if (!takeSpace(lines.size())) {
+        *reason = std::strerror(errno);
+        close(fd);
+        return false;
+    }
     const char* p = lines.data();
     std::size_t left = lines.size();
     while (left > 0) {
@@ -520,7 +548,14 @@ bool SnapshotSource::save(const video::Screen& screen, const std::string& base) 
     // The text first: a picture is never there without its text.
     files::FileSet set(snapshotWrites);
     files::FileError failure;
-    if (!set.stage(txt, text, failure) || !stagePng(set, png, screen, scale_, failure) ||
+    const auto writeText = [&](std::FILE* file, std::string& reason) {
+        if (!writeAll(file, text.data(), text.size())) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        return true;
+    };
+    if (!set.stage(txt, writeText, failure) || !stagePng(set, png, screen, scale_, failure) ||
         !set.commit(failure)) {
         error_ = writeLine(failure);
         return false;

@@ -2,7 +2,9 @@
 // Screen snapshots: each time the program waits for an answer, the screen as a PNG and as a
 // plain-text file of its character grid, numbered in order (0001.png, 0001.txt, ...).
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,11 @@ bool prepareSnapshotDir(const std::string& dir, bool overwrite, std::string* err
                         std::string* notice = nullptr);
 // True for the names of snapshot files: four or more digits, then ".png" or ".txt".
 bool isSnapshotName(const std::string& name);
+
+// A fault seam for tests where no small file system can be mounted: from now on the snapshot
+// files may take `bytes` more bytes in all, as if the disk were full after them; a write beyond
+// fails with ENOSPC as a full disk's would. Unlimited again with nullopt (as at the start).
+void limitSnapshotSpace(std::optional<std::size_t> bytes);
 
 // Wraps a line source: saves a snapshot pair before every wait for a line. The n-th wait writes
 // the files numbered n, listed in the manifest before they are written; a file already under

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ TEST(Netlist, StubAtTheLoadWithASeriesRcLoad) {
     const Netlist n = spiceNetlist(d, Sweep{1.8e9, 2.2e9, 401}, "c21-open");
     ASSERT_TRUE(n.ok()) << n.error;
     const std::vector<std::string> l = lines(n.text);
-    ASSERT_EQ(l.size(), 11u) << n.text;
+    ASSERT_EQ(l.size(), 12u) << n.text;
     EXPECT_EQ(l[0], "c21-open");
     EXPECT_EQ(l[1], "Iin 0 in AC 1");
     EXPECT_EQ(l[2], "Oline in 0 load 0 mline");
@@ -53,9 +55,11 @@ TEST(Netlist, StubAtTheLoadWithASeriesRcLoad) {
     EXPECT_EQ(l[7].rfind("Cload lr 0 ", 0), 0u);
     EXPECT_NEAR(std::strtod(l[7].c_str() + 11, nullptr), 1 / (2 * 3.141592653589793 * f0 * 80),
                 1e-27);
-    EXPECT_EQ(l[8], ".ac lin 401 1.8e+09 2.2e+09");
-    EXPECT_EQ(l[9], ".print ac vr(in) vi(in)");
-    EXPECT_EQ(l[10], ".end");
+    // The open stub and the capacitor leave no DC path to ground.
+    EXPECT_EQ(l[8], "Rdc in 0 1e+12");
+    EXPECT_EQ(l[9], ".ac lin 401 1.8e+09 2.2e+09");
+    EXPECT_EQ(l[10], ".print ac real(v(in)) imag(v(in))");
+    EXPECT_EQ(l[11], ".end");
     // L = Zo TD and C = TD / Zo with TD = bo / (360 f0).
     for (auto [line, zo, deg] : {std::tuple{l[3], 70.0, 39.75}, std::tuple{l[5], 45.0, 124.19}}) {
         SCOPED_TRACE(line);
@@ -99,6 +103,37 @@ TEST(Netlist, StubAtTheInputShortedAndTheOtherLoads) {
             EXPECT_EQ(l[6 + k], c.loadLines[k]);
         }
         EXPECT_EQ(l[6 + c.loadLines.size()], ".ac lin 3 5e+08 1.5e+09");
+    }
+}
+
+// The resistor to ground only where nothing else gives node `in` a DC path.
+TEST(Netlist, AResistorToGroundOnlyWithoutADcPath) {
+    const double f0 = 1e9;
+    const std::optional<Stub> open = Stub{StubKind::open, StubAt::load, 50, 45};
+    const std::optional<Stub> shorted = Stub{StubKind::shorted, StubAt::input, 50, 45};
+    const std::optional<Stub> none;
+    struct Case {
+        const char* what;
+        std::optional<Stub> stub;
+        Load load;
+        bool leak;
+    };
+    const Case cases[] = {
+        {"line, R", none, Load::seriesCircuit({100, 0}, f0), false},
+        {"line, R + C", none, Load::seriesCircuit({60, -80}, f0), true},
+        {"line, C alone", none, Load::seriesCircuit({0, -80}, f0), true},
+        {"open stub, R + L", open, Load::seriesRL(25, 3e-9), false},
+        {"open stub, R + C", open, Load::seriesCircuit({60, -80}, f0), true},
+        {"shorted stub, R + C", shorted, Load::seriesCircuit({60, -80}, f0), false},
+        {"line, Rp || Cp", none, Load::parallelRC(100, 3.3e-12), false},
+        {"open stub, Cp alone", open, Load::parallelRC(INFINITY, 3.3e-12), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Design d{Transformer{f0, {50, 54.7}, c.stub}, c.load, {50, 0}};
+        const Netlist n = spiceNetlist(d, Sweep{0.5e9, 1.5e9, 3}, "dc");
+        ASSERT_TRUE(n.ok()) << n.error;
+        EXPECT_EQ(n.text.find("\nRdc in 0 1e+12\n.ac lin ") != std::string::npos, c.leak) << n.text;
     }
 }
 

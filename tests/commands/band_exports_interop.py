@@ -160,11 +160,17 @@ def check_ngspice(mivok, workdir):
         for name, entry in entries.items():
             cir = os.path.join(folder, name + ".cir")
             raw = os.path.join(folder, name + ".raw")
-            env = dict(os.environ, SPICE_ASCIIRAWFILE="1")
+            # ngspice 39 crashes at start when HOME is unset: the work folder is its home.
+            env = dict(os.environ, SPICE_ASCIIRAWFILE="1", HOME=workdir)
             run = subprocess.run(["ngspice", "-b", "-r", raw, cir], capture_output=True,
                                  text=True, env=env)
             if run.returncode != 0:
                 print("%s %s: ngspice failed: %s" % (title, name, run.stdout + run.stderr))
+                return 1
+            noise = [l for l in (run.stdout + run.stderr).splitlines()
+                     if "singular" in l or "gmin" in l or "Warning" in l]
+            if noise:
+                print("%s %s: ngspice says: %s" % (title, name, "\n".join(noise)))
                 return 1
             f_spice, v = read_raw(raw)
             f, z = sweep_of(entry)

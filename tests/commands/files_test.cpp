@@ -218,7 +218,9 @@ TEST_F(FileWriting, ASignalDuringTheWritesLeavesNoTemporary) {
     }
 }
 
-// Every file of the set stays as it was when one of them cannot be replaced (it is immutable).
+// Every file of the set stays as it was when one of them cannot be replaced: made immutable where
+// that is allowed (root), else covered by a bind mount of itself in a user and mount namespace of
+// the run's own, which no rename may replace.
 TEST_F(FileWriting, AFileThatCannotBeReplacedLeavesTheWholeSetAsItWas) {
     const std::vector<std::string> design{"design", "--load",  "60-j80", "--touchstone",
                                           at("ts"), "--spice", at("ts")};
@@ -227,16 +229,32 @@ TEST_F(FileWriting, AFileThatCannotBeReplacedLeavesTheWholeSetAsItWas) {
     ASSERT_EQ(runProgram(args).exitStatus, 0);
     const auto before = snapshot();
     const std::string fixed = at("ts/c21-open.s1p");
-    if (std::system(("chattr +i " + fixed + " 2>/dev/null").c_str()) != 0) {
-        GTEST_SKIP() << "chattr +i is not available here (needs root and a file system with it)";
-    }
     args = design;
     args.insert(args.end(), {"--freq", "2.1GHz"});
-    const ProgramRun run = runProgram(args);
-    (void)std::system(("chattr -i " + fixed).c_str());
+    ProgramRun run;
+    std::string reason;
+    if (std::system(("chattr +i " + fixed + " 2>/dev/null").c_str()) == 0) {
+        run = runProgram(args);
+        (void)std::system(("chattr -i " + fixed).c_str());
+        reason = "Operation not permitted";
+    } else if (std::system("unshare -rm true 2>/dev/null") == 0) {
+        std::vector<std::string> words{
+            "-rm", "sh",  "-c",     "f=$1; shift; mount --bind \"$f\" \"$f\" && exec \"$@\"",
+            "sh",  fixed, MIVOK_EXE};
+        words.insert(words.end(), args.begin(), args.end());
+        run = mivok::support::runProcess("/usr/bin/unshare", words, "");
+    } else {
+        GTEST_SKIP() << "neither chattr +i (root) nor a user and mount namespace (unshare -rm) is "
+                        "available here to make a file that cannot be replaced";
+    }
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "mivok: " + fixed + ": cannot be written: Operation not permitted\n");
+    const std::string start = "mivok: " + fixed + ": cannot be written: ";
+    EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+    if (!reason.empty()) {
+        EXPECT_EQ(run.err, start + reason + "\n");
+    }
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(anyTemporary(dir_ / "ts"));
 }

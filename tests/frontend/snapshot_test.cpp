@@ -348,6 +348,38 @@ TEST_F(Snapshots, FirstLostPairEndsTheSnapshots) {
     EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens"}));
 }
 
+// A full disk, through the writer's fault seam (the whole program meets a real one in the
+// terminal tests): the pairs that fit are kept whole, the first that does not ends the
+// snapshots with the disk's reason, and no temporary file stays.
+TEST_F(Snapshots, FullDiskKeepsWholePairsAndNoTemporaries) {
+    Screen screen;
+    screen.setVideoMode(4);
+    screen.drawLine(0, 0, 319, 199, 1);
+    std::string error;
+    const std::string one = path("one");
+    ASSERT_TRUE(prepareSnapshotDir(one, false, &error)) << error;
+    console::ScriptedSource first({"1"});
+    SnapshotSource measure(first, one, 4);
+    measure.readLine(screen);
+    ASSERT_EQ(measure.saved(), 1) << measure.error();
+    const std::size_t pair = fs::file_size(one + "/0001.png") + fs::file_size(one + "/0001.txt");
+
+    const std::string shots = path("shots");
+    ASSERT_TRUE(prepareSnapshotDir(shots, false, &error)) << error;
+    console::ScriptedSource script({"1", "2", "3", "4", "5", "6"});
+    SnapshotSource source(script, shots, 4);
+    limitSnapshotSpace(2 * pair + pair / 2);
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(source.readLine(screen).text, std::to_string(k));
+    }
+    limitSnapshotSpace(std::nullopt);
+    EXPECT_EQ(source.saved(), 2);
+    EXPECT_EQ(source.lost(), 4);
+    EXPECT_EQ(source.error(), "cannot write " + shots + "/0003.png: No space left on device");
+    EXPECT_EQ(names(shots), (std::vector<std::string>{".mivok-screens", "0001.png", "0001.txt",
+                                                      "0002.png", "0002.txt"}));
+}
+
 // What is in the folder and not the run's own is never written, nor written through: a symbolic
 // link planted under a snapshot's name stays, its target untouched, the pair is not saved (which
 // ends the snapshots) and no temporary file stays.

@@ -4,6 +4,10 @@
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
+# The tests read the screen as characters: tmux and the shell's own lengths (${#...}) count
+# them only in a UTF-8 locale, whatever locale the caller has (none at all under env -i or cron).
+export LC_ALL=C.UTF-8
+
 SOCKET="mivok-test-$$-$(basename "$0" .sh)"
 SERVER_PID=
 WORK=$(mktemp -d)
@@ -23,9 +27,11 @@ fail() {
 }
 
 # start_shell COLUMNS ROWS: a plain shell in a new terminal, with a prompt that tests can find.
+# tmux hands the command to the user's login shell; `exec` makes the plain shell the pane's
+# process whichever that is (dash would keep itself as its parent).
 start_shell() {
     tmux -L "$SOCKET" -f /dev/null new-session -d -x "$1" -y "$2" \
-        "env -i PATH=/usr/bin:/bin HOME=$WORK LANG=C.UTF-8 TERM=screen PS1='shell\$ ' sh" \
+        "exec env -i PATH=/usr/bin:/bin HOME=$WORK LANG=C.UTF-8 TERM=screen PS1='shell\$ ' sh" \
         || fail "tmux did not start"
     SERVER_PID=$(tmux -L "$SOCKET" display-message -p '#{pid}')
     wait_for 'shell\$' || fail "no shell prompt"

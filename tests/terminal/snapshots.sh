@@ -2,9 +2,37 @@
 # Snapshot folders handled safely, the whole program behind a pipe: a symbolic link planted in
 # the folder is not followed, a second run into the same folder is refused unless told to
 # replace the earlier snapshots (then exactly the files its manifest lists go), and a full disk (a
-# tmpfs of 64 KB, mounted here when this user may mount) ends the snapshots with one message and
-# exit status 1.
+# tmpfs of 64 KB: mounted here as root, or in a user and mount namespace of its own otherwise)
+# ends the snapshots with one message and exit status 1.
 MIVOK=$1
+fail() { echo "FAIL: $*"; exit 1; }
+session() { printf '5,5\n1\n\n50,0\n100,0\n'; }
+
+# A full disk: a tmpfs of 64 KB on the folder SMALL takes a few pairs at scale 4, then no more.
+# Run where the tmpfs is mounted; its own mount namespace unmounts it when it ends.
+full_disk() {
+    local small=$1 out=$2 err=$3
+    session | "$MIVOK" --screens "$small" --scale 4 >"$out" 2>"$err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "full disk: exit status $status, not 1"
+    [ "$(wc -l <"$err")" -eq 1 ] || fail "full disk: not one message: $(cat "$err")"
+    grep -q '^mivok: --screens: the last [0-9][0-9]* screens were not saved: .*No space left on device$' "$err" ||
+        fail "full disk message: $(cat "$err")"
+    tail -n 1 "$out" | grep -qx 'Stop - Program terminated.' || fail "the dialogue did not go on to the stop"
+    lost=$(sed 's/.*the last \([0-9]*\) screens.*/\1/' "$err")
+    pairs=$(ls "$small" | grep -c '\.txt$')
+    [ $((pairs + lost)) -eq 6 ] || fail "$pairs saved and $lost lost, not the 6 waits of the session"
+    [ "$(ls "$small" | grep -c '\.png$')" -eq "$pairs" ] || fail "a picture without its text on the full disk"
+    [ "$(ls -A "$small" | grep '^\.mivok' | grep -vc '^\.mivok-screens$')" -eq 0 ] || fail "temporary files left on the full disk"
+}
+# Called again as `snapshots.sh MIVOK --full-disk WORK` inside a new user and mount namespace.
+if [ "${2:-}" = --full-disk ]; then
+    mount -t tmpfs -o size=64k tmpfs "$3/small" || fail "no tmpfs in the new mount namespace"
+    full_disk "$3/small" "$3/out" "$3/err"
+    umount "$3/small"
+    exit 0
+fi
+
 WORK=$(mktemp -d)
 MOUNTED=
 cleanup() {
@@ -12,9 +40,6 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-session() { printf '5,5\n1\n\n50,0\n100,0\n'; }
 
 # A link planted under the name of the first snapshot: the folder holds a snapshot name, so the
 # run is refused; told to replace the earlier run's files, it is refused too, as no run listed
@@ -70,23 +95,16 @@ printf '1\n' | "$MIVOK" --screens "$WORK/shots" --screens-overwrite >/dev/null 2
 [ "$(cat "$WORK/err")" = "mivok: --screens: kept 1 snapshot-like file in $WORK/shots that the earlier run did not write (0099.txt)" ] ||
     fail "overwrite report: $(cat "$WORK/err")"
 
-# A full disk: a tmpfs of 64 KB takes a few pairs at scale 4, then no more.
+# The full disk, as root on a tmpfs mounted here; for other users in a user and mount namespace
+# of their own (unshare -rm), where the tmpfs is as real.
 mkdir "$WORK/small"
-if ! mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>"$WORK/mount.err"; then
-    echo "SKIP: cannot mount a tmpfs here ($(cat "$WORK/mount.err")): the full-disk check did not run"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>"$WORK/mount.err"; then
+    MOUNTED="$WORK/small"
+    full_disk "$WORK/small" "$WORK/out" "$WORK/err"
+elif unshare -rm true 2>"$WORK/mount.err"; then
+    unshare -rm bash "$0" "$MIVOK" --full-disk "$WORK" || exit 1
+else
+    echo "SKIP: neither a tmpfs nor a user namespace here ($(cat "$WORK/mount.err")): the whole program did not meet a full disk (Snapshots.FullDiskKeepsWholePairsAndNoTemporaries checks the writer through its fault seam)"
     exit 77
 fi
-MOUNTED="$WORK/small"
-session | "$MIVOK" --screens "$WORK/small" --scale 4 >"$WORK/out" 2>"$WORK/err"
-status=$?
-[ "$status" -eq 1 ] || fail "full disk: exit status $status, not 1"
-[ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "full disk: not one message: $(cat "$WORK/err")"
-grep -q '^mivok: --screens: the last [0-9][0-9]* screens were not saved: .*No space left on device$' "$WORK/err" ||
-    fail "full disk message: $(cat "$WORK/err")"
-tail -n 1 "$WORK/out" | grep -qx 'Stop - Program terminated.' || fail "the dialogue did not go on to the stop"
-lost=$(sed 's/.*the last \([0-9]*\) screens.*/\1/' "$WORK/err")
-pairs=$(ls "$WORK/small" | grep -c '\.txt$')
-[ $((pairs + lost)) -eq 6 ] || fail "$pairs saved and $lost lost, not the 6 waits of the session"
-[ "$(ls "$WORK/small" | grep -c '\.png$')" -eq "$pairs" ] || fail "a picture without its text on the full disk"
-[ "$(ls -A "$WORK/small" | grep '^\.mivok' | grep -vc '^\.mivok-screens$')" -eq 0 ] || fail "temporary files left on the full disk"
 echo PASS

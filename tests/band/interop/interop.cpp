@@ -50,6 +50,9 @@ std::vector<Named> designs() {
         {"c32-shorted",
          {Transformer{f0, {50, 125.2644}, Stub{StubKind::shorted, StubAt::input, 35, 54.7}},
           Load::seriesRL(60, 4e-9), zd}},
+        {"c31-open-rc",
+         {Transformer{f0, {50, 39.752}, Stub{StubKind::open, StubAt::input, 50, 124.19}},
+          Load::seriesCircuit({60, -80}, f0), zd}},
     };
 }
 
@@ -132,7 +135,8 @@ int runNgspice(const std::string& dir) {
         }
         const std::string base = dir + "/" + d.name;
         std::ofstream(base + ".cir") << n.text;
-        std::string command = "SPICE_ASCIIRAWFILE=1 ngspice -b -r '";
+        // ngspice 39 crashes at start when HOME is unset: this folder is its home.
+        std::string command = "HOME='" + dir + "' SPICE_ASCIIRAWFILE=1 ngspice -b -r '";
         command += base;
         command += ".raw' '";
         command += base;
@@ -142,6 +146,16 @@ int runNgspice(const std::string& dir) {
         if (std::system(command.c_str()) != 0) {
             std::cout << d.name << ": ngspice failed, see " << base << ".log\n";
             return 1;
+        }
+        // A netlist ngspice has to warn about (a singular matrix for want of a DC path, stepping
+        // gmin, a vector it cannot print) is not as written to be run.
+        std::istringstream log(slurp(base + ".log"));
+        for (std::string l; std::getline(log, l);) {
+            if (l.find("singular") != std::string::npos || l.find("gmin") != std::string::npos ||
+                l.find("Warning") != std::string::npos) {
+                std::cout << d.name << ": ngspice says: " << l << "\n";
+                return 1;
+            }
         }
         std::vector<double> f;
         std::vector<Complex> vin;

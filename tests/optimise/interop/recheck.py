@@ -157,8 +157,9 @@ def ngspice_check(directory):
         worst = 0.0
         for f, ours in d["zin"]:
             text = netlist(d, f)
+            # ngspice 39 crashes at start when HOME is unset: the work folder is its home.
             run = subprocess.run(["ngspice", "-b"], input=text, capture_output=True, text=True,
-                                 timeout=60)
+                                 timeout=60, env=dict(os.environ, HOME=directory))
             found = dict(re.findall(r"^(v[ri])\(n0\)\s*=\s*(\S+)", run.stdout, re.M))
             if "vr" not in found or "vi" not in found:
                 print("FAIL %s: no result from ngspice\n%s\n%s" % (name, text, run.stdout[-2000:]))
