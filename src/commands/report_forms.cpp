@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 #include "commands/numbers.h"
@@ -308,9 +307,8 @@ std::string bandText(const std::optional<band::Band>& b) {
     if (!b) {
         return "-";
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", b->fraction * 100);
-    return std::string(b->lowClipped || b->highClipped ? ">" : "") + text;
+    return std::string(b->lowClipped || b->highClipped ? ">" : "") +
+           fixedText(b->fraction * 100, 3);
 }
 
 std::vector<std::string> bandCsvFields(const BandDesign* d) {
