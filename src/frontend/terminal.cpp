@@ -29,6 +29,7 @@ struct HandlerData {
     int out = -1;
     termios saved{};
     volatile sig_atomic_t active = 0;  // the terminal is ours and must be given back
+    volatile sig_atomic_t screen = 0;  // the full-screen run's escapes are to be undone too
 };
 HandlerData handlerData;
 volatile sig_atomic_t interruptFlag = 0;
@@ -40,7 +41,7 @@ void restoreTerminal() {
         return;
     }
     const char* p = escapes::restore.data();
-    std::size_t left = escapes::restore.size();
+    std::size_t left = handlerData.screen != 0 ? escapes::restore.size() : 0;
     while (left > 0) {
         const ssize_t n = ::write(handlerData.out, p, left);
         if (n > 0) {
@@ -154,9 +155,14 @@ using PreviousActions = std::array<struct sigaction, TerminalFrontEnd::signalLim
 // Installs the handlers and keeps what was there before. A signal the parent chose to ignore
 // (SIGHUP under nohup, SIGPIPE as the program itself sets it, for two) stays ignored; only a
 // crash is always caught.
-void installHandlers(PreviousActions& previous) {
+// With `interruptEnds` the interrupt key ends the process as the other ending signals do (no
+// run is there to act on its flag).
+void installHandlers(PreviousActions& previous, bool interruptEnds = false) {
     for (int sig = 1; sig < NSIG; ++sig) {
-        const Handling handling = handlingOf(sig);
+        Handling handling = handlingOf(sig);
+        if (interruptEnds && handling == Handling::flag) {
+            handling = sig == SIGINT ? Handling::ending : Handling::none;
+        }
         if (handling == Handling::none) {
             continue;
         }
@@ -178,9 +184,11 @@ void installHandlers(PreviousActions& previous) {
     }
 }
 
-void removeHandlers(const PreviousActions& previous) {
+void removeHandlers(const PreviousActions& previous, bool interruptEnds = false) {
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (handlingOf(sig) != Handling::none) {
+        const Handling handling = handlingOf(sig);
+        if (handling != Handling::none &&
+            !(interruptEnds && handling == Handling::flag && sig != SIGINT)) {
             ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
         }
     }
@@ -251,6 +259,7 @@ bool TerminalFrontEnd::start(std::string* error) {
     static const bool backstop = std::atexit(restoreAtExit) == 0;
     (void)backstop;
     installHandlers(previousActions_);
+    handlerData.screen = 1;
     handlerData.active = 1;
     started_ = true;
     if (!enterRawMode(in_, saved)) {
@@ -465,6 +474,34 @@ void TerminalFrontEnd::finish(std::string_view epilogue) {
     if (!epilogue.empty()) {
         (void)writeAll(out_, epilogue);
     }
+}
+
+// ---- TerminalModeGuard ------------------------------------------------------------------------
+
+TerminalModeGuard::TerminalModeGuard(int in, void (*change)(termios&)) : in_(in) {
+    termios saved{};
+    if (::tcgetattr(in_, &saved) != 0) {
+        return;
+    }
+    handlerData.in = in_;
+    handlerData.out = -1;
+    handlerData.saved = saved;
+    handlerData.screen = 0;
+    installHandlers(previousActions_, true);
+    handlers_ = true;
+    handlerData.active = 1;
+    termios changed = saved;
+    change(changed);
+    active_ = ::tcsetattr(in_, TCSANOW, &changed) == 0;
+}
+
+TerminalModeGuard::~TerminalModeGuard() {
+    if (!handlers_) {
+        return;
+    }
+    restoreTerminal();
+    handlerData.active = 0;
+    removeHandlers(previousActions_, true);
 }
 
 }  // namespace mivok::frontend

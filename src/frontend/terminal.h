@@ -7,6 +7,7 @@
 // SIGUSR1, SIGALRM, SIGXCPU, the real-time signals ...), a crash, and Ctrl-Z (until SIGCONT).
 
 #include <signal.h>
+#include <termios.h>
 
 #include <array>
 #include <cstddef>
@@ -75,6 +76,28 @@ private:
     std::string pending_;  // bytes read but not yet fed to the editor
     std::size_t pendingUsed_ = 0;
     std::array<struct sigaction, signalLimit> previousActions_{};
+};
+
+// The terminal's settings changed for a short exchange outside the full-screen run (the query
+// that `--plot -` sends): the settings as they were are given back when the guard ends and on
+// every signal whose default action ends the process, the interrupt key included. Nothing is
+// written to the terminal on the way out.
+class TerminalModeGuard {
+public:
+    // Reads the settings of `in`, installs the handlers, then applies `change` to a copy and sets
+    // it; `active()` is false when the settings could not be read or set (nothing changed then).
+    TerminalModeGuard(int in, void (*change)(termios&));
+    ~TerminalModeGuard();
+    TerminalModeGuard(const TerminalModeGuard&) = delete;
+    TerminalModeGuard& operator=(const TerminalModeGuard&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    int in_;
+    bool active_ = false;
+    bool handlers_ = false;
+    std::array<struct sigaction, TerminalFrontEnd::signalLimit> previousActions_{};
 };
 
 }  // namespace mivok::frontend

@@ -15,6 +15,7 @@
 #include "frontend/renderer.h"
 #include "frontend/sixel.h"
 #include "frontend/teletype.h"
+#include "frontend/terminal.h"
 
 namespace mivok::frontend {
 
@@ -77,15 +78,13 @@ Rgb pixelAt(const RgbaImage& image, int x, int y) {
 // Asks the terminal for its cell size and device attributes, with a deadline.
 ReplyReader askTerminal() {
     ReplyReader reader;
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        return reader;
-    }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // the reply is neither shown nor cooked
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    // The reply is neither shown nor cooked; Ctrl-C or a signal meanwhile gives the settings back.
+    const TerminalModeGuard guard(STDIN_FILENO, [](termios& raw) {
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+    });
+    if (!guard.active()) {
         return reader;
     }
     // The graphics attributes first: DA1, last, closes the exchange.
@@ -107,7 +106,6 @@ ReplyReader askTerminal() {
             reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
         }
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return reader;
 }
 
