@@ -8,6 +8,7 @@ namespace mivok::commands {
 
 using text::appendDoubleText;
 using text::appendJsonNumber;
+using text::appendShortDoubleText;
 using text::doubleText;
 using text::floatAsDecimal;
 using text::floatText;

@@ -252,7 +252,7 @@ std::vector<Piece> designCsvText(const DesignReport& report) {
              d.stub ? std::string(stubKindName(d.stub->open)) : "",
              d.stub ? (d.stub->atInput ? "input" : "load") : "",
              d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
-             doubleText(d.zin.real()), doubleText(d.zin.imag()), optionalText(d.mismatch),
+             shortDoubleText(d.zin.real()), shortDoubleText(d.zin.imag()), optionalText(d.mismatch),
              optionalText(d.lineMm), optionalText(d.stubMm), ""},
             bandOf(report, k), band);
     }

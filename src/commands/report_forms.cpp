@@ -94,7 +94,7 @@ std::string table(const std::vector<std::vector<std::string>>& rows) {
 }
 
 std::string optionalText(const std::optional<double>& value) {
-    return value ? doubleText(*value) : "";
+    return value ? shortDoubleText(*value) : "";
 }
 
 // --- over the band ---------------------------------------------------------------------------
@@ -260,9 +260,9 @@ std::vector<std::string> bandCsvFields(const BandDesign* d) {
     for (const auto* b : {d ? &d->bandwidth.vswr2 : nullptr, d ? &d->bandwidth.vswr1_5 : nullptr}) {
         if (b && *b) {
             const band::Band& x = **b;
-            out.insert(out.end(),
-                       {doubleText(x.lowHz), doubleText(x.highHz), doubleText(x.fraction),
-                        x.lowClipped ? "true" : "false", x.highClipped ? "true" : "false"});
+            out.insert(out.end(), {shortDoubleText(x.lowHz), shortDoubleText(x.highHz),
+                                   shortDoubleText(x.fraction), x.lowClipped ? "true" : "false",
+                                   x.highClipped ? "true" : "false"});
         } else {
             out.insert(out.end(), 5, "");
         }
@@ -286,7 +286,7 @@ const std::vector<std::string> sweepCsvHead{"f_hz", "sweep_zin_r_ohm", "sweep_zi
 
 void appendOptional(std::string& out, const std::optional<double>& value) {
     if (value) {
-        appendDoubleText(out, *value);
+        appendShortDoubleText(out, *value);
     }
 }
 
@@ -314,11 +314,11 @@ void addCsvRows(std::vector<Piece>& pieces, std::vector<std::string> fields, con
                       out.reserve(out.size() + rs.size() * (head.size() + tail.size() + 100));
                       for (const band::Response& r : rs) {
                           out += head;
-                          appendDoubleText(out, r.fHz);
+                          appendShortDoubleText(out, r.fHz);
                           out += ',';
-                          appendDoubleText(out, r.zin.real());
+                          appendShortDoubleText(out, r.zin.real());
                           out += ',';
-                          appendDoubleText(out, r.zin.imag());
+                          appendShortDoubleText(out, r.zin.imag());
                           out += ',';
                           appendOptional(out, r.returnLossDb);
                           out += ',';

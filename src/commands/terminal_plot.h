@@ -1,6 +1,6 @@
 #pragma once
-// `--plot -`: each design's plot drawn into the pixels of a terminal picture, shown by the front
-// end's terminal pictures (sixel or braille symbols) after the output.
+// `--plot -`: each design drawn at the size the front end asks for, its caption beside it, shown
+// by the front end after the output (sixel or braille symbols).
 
 #include <string>
 #include <vector>

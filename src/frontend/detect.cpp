@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <vector>
 
 #include "frontend/escapes.h"
 #include "frontend/sixel.h"
@@ -101,6 +102,29 @@ void ReplyReader::finishSequence() {
             cellHeight_ = height;
             cellWidth_ = width;
         }
+    } else if (const auto graphics = parameters(seq, "\x1b[?", 'S')) {
+        // XTSMGRAPHICS: item ; status (0: done) ; values.
+        std::vector<int> values;
+        for (std::string_view rest = *graphics;;) {
+            const auto semicolon = rest.find(';');
+            int value = 0;
+            if (!toInt(rest.substr(0, semicolon), &value)) {
+                values.clear();
+                break;
+            }
+            values.push_back(value);
+            if (semicolon == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(semicolon + 1);
+        }
+        if (values.size() == 3 && values[0] == 1 && values[1] == 0 && values[2] > 0) {
+            colourRegisters_ = values[2];
+        } else if (values.size() == 4 && values[0] == 2 && values[1] == 0 && values[2] > 0 &&
+                   values[3] > 0) {
+            largestImageWidth_ = values[2];
+            largestImageHeight_ = values[3];
+        }
     } else if (typeAhead_.size() + seq.size() <= maxTypeAhead) {
         typeAhead_.append(seq);
     }
@@ -118,6 +142,17 @@ bool da1HasSixel(std::string_view parameters) {
         }
         parameters.remove_prefix(semicolon + 1);
     }
+}
+
+CellSize cellSize(std::optional<int> statedWidth, std::optional<int> statedHeight, int columns,
+                  int rows, int xpixel, int ypixel) {
+    if (statedWidth && statedHeight && *statedWidth > 0 && *statedHeight > 0) {
+        return {*statedWidth, *statedHeight};
+    }
+    if (columns > 0 && rows > 0 && xpixel > 0 && ypixel > 0) {
+        return {xpixel / columns, ypixel / rows};
+    }
+    return {};
 }
 
 int sixelScale(int cellWidth, int cellHeight, int columns, int rows) {

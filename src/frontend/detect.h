@@ -57,6 +57,11 @@ public:
     // Cell size in pixels from the reply to CSI 16 t, when the terminal gave one.
     std::optional<int> cellWidth() const { return cellWidth_; }
     std::optional<int> cellHeight() const { return cellHeight_; }
+    // From the replies to XTSMGRAPHICS (CSI ? 1 ; 1 ; 0 S and CSI ? 2 ; 1 ; 0 S), when the
+    // terminal gave them: its number of colour registers and the largest sixel image it shows.
+    std::optional<int> colourRegisters() const { return colourRegisters_; }
+    std::optional<int> largestImageWidth() const { return largestImageWidth_; }
+    std::optional<int> largestImageHeight() const { return largestImageHeight_; }
     // What was not a reply; an unfinished sequence at the deadline is type-ahead too.
     std::string typeAhead() const { return typeAhead_ + pending_; }
 
@@ -68,7 +73,22 @@ private:
     std::optional<std::string> da1_;
     std::optional<int> cellWidth_;
     std::optional<int> cellHeight_;
+    std::optional<int> colourRegisters_;
+    std::optional<int> largestImageWidth_;
+    std::optional<int> largestImageHeight_;
 };
+
+// The terminal's cell in pixels: as the terminal stated it (the reply to CSI 16 t), else its
+// window's size in pixels (TIOCGWINSZ's ws_xpixel, ws_ypixel) over its columns and rows, rounded
+// down (xterm counts its border in: 484 x 329 pixels for 80 x 25 cells of 6 x 13); 0 x 0 when
+// neither is known.
+struct CellSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const CellSize&) const = default;
+};
+CellSize cellSize(std::optional<int> statedWidth, std::optional<int> statedHeight, int columns,
+                  int rows, int xpixel, int ypixel);
 
 // True when the DA1 parameters list attribute 4 (sixel graphics) as a whole parameter.
 bool da1HasSixel(std::string_view parameters);

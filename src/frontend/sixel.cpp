@@ -138,6 +138,65 @@ std::string encodeSixel(const Pixels& pixels, int scale, Region region) {
     return out;
 }
 
+std::string encodeSixel(int width, int height, const std::vector<std::uint8_t>& indices,
+                        const std::vector<Rgb>& registers) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const std::size_t count =
+        std::min<std::size_t>(std::max<std::size_t>(registers.size(), 1), 256);
+    const auto w = static_cast<std::size_t>(width);
+    const auto index = [&](std::size_t x, int y) -> std::size_t {
+        const std::size_t k = static_cast<std::size_t>(y) * w + x;
+        const std::size_t i = k < indices.size() ? indices[k] : 0;
+        return i < count ? i : 0;
+    };
+    std::vector<bool> used(count, false);
+    for (int y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < w; ++x) {
+            used[index(x, y)] = true;
+        }
+    }
+    std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (used[i]) {
+            out += sixelRegister(static_cast<int>(i), i < registers.size() ? registers[i] : Rgb{});
+        }
+    }
+    std::vector<std::vector<std::uint8_t>> bits(count);
+    for (int top = 0; top < height; top += bandRows) {
+        std::vector<bool> inBand(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (used[i]) {
+                bits[i].assign(w, 0);
+            }
+        }
+        for (int bit = 0; bit < bandRows && top + bit < height; ++bit) {
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::size_t i = index(x, top + bit);
+                bits[i][x] |= static_cast<std::uint8_t>(1U << bit);
+                inBand[i] = true;
+            }
+        }
+        if (top > 0) {
+            out += '-';
+        }
+        bool firstPass = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!inBand[i]) {
+                continue;
+            }
+            if (!firstPass) {
+                out += '$';
+            }
+            firstPass = false;
+            out += '#' + std::to_string(i);
+            appendPass(out, bits[i]);
+        }
+    }
+    out += "\x1b\\";
+    return out;
+}
+
 std::string encodeSixel(const Screen& screen, int scale) {
     scale = clampScale(scale);
     return encodeSixel(screenPixels(screen), scale,

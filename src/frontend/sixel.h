@@ -1,9 +1,13 @@
 #pragma once
-// The graphics screen as a sixel image in the four colours of palette 1.
+// The graphics screen as a sixel image in the four colours of palette 1, and any picture of up
+// to 256 colours as one.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "frontend/palette.h"
 
 #include "video/screen.h"
 
@@ -38,5 +42,11 @@ struct Region {
 std::string encodeSixel(const Pixels& pixels, int scale, Region region);
 // The whole screen.
 std::string encodeSixel(const video::Screen& screen, int scale);
+
+// A picture of its own colours as one complete sixel image: `width` x `height` pixels, each the
+// index of its register in `registers` (at most 256; an index beyond them paints register 0).
+// Every pixel is painted; no trailing "-".
+std::string encodeSixel(int width, int height, const std::vector<std::uint8_t>& indices,
+                        const std::vector<Rgb>& registers);
 
 }  // namespace mivok::frontend

@@ -324,10 +324,11 @@ void TerminalFrontEnd::updateSettings() {
     int cellHeight = replyCellHeight_;
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size = {ws.ws_col, ws.ws_row};
-        if (cellWidth == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            cellWidth = ws.ws_xpixel / ws.ws_col;
-            cellHeight = ws.ws_ypixel / ws.ws_row;
-        }
+        const CellSize cell = cellSize(cellWidth > 0 ? std::optional(cellWidth) : std::nullopt,
+                                       cellHeight > 0 ? std::optional(cellHeight) : std::nullopt,
+                                       ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel);
+        cellWidth = cell.width;
+        cellHeight = cell.height;
     }
     settings_.size = size;
     settings_.colour = choice_.colour;

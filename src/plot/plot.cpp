@@ -19,6 +19,14 @@ using band::Band;
 
 void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// The thinnest line a context draws, in surface units: a picture drawn without antialiasing
+// would break a thinner one into dots. None (0) unless set.
+const cairo_user_data_key_t thinnestLineKey{};
+void lineWidth(cairo_t* cr, double width) {
+    const auto* thinnest = static_cast<const double*>(cairo_get_user_data(cr, &thinnestLineKey));
+    cairo_set_line_width(cr, thinnest != nullptr ? std::max(width, *thinnest) : width);
+}
+
 std::string format(const char* fmt, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
@@ -137,8 +145,11 @@ private:
     std::vector<Box> taken_;
 };
 
-void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& labels) {
-    const double values[] = {0.2, 0.5, 1, 2, 5};
+// The grid of the chart; a coarse one (for a picture of few dots) has only the circles of 1.
+void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& labels,
+              bool coarse) {
+    const std::vector<double> values =
+        coarse ? std::vector<double>{1} : std::vector<double>{0.2, 0.5, 1, 2, 5};
     // An admittance y lies where the impedance 1 / y does: the impedance grid turned half round.
     const std::pair<bool, Rgb> grids[] = {{false, impedanceGridColour},
                                           {true, admittanceGridColour}};
@@ -152,7 +163,7 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& 
         circleAt(cr, m, 0, 1);
         cairo_clip(cr);
         setColour(cr, colour);
-        cairo_set_line_width(cr, 0.6 * s);
+        lineWidth(cr, 0.6 * s);
         cairo_new_path(cr);
         for (double r : values) {
             circleAt(cr, m, turn * r / (1 + r), 1 / (1 + r));
@@ -166,13 +177,13 @@ void drawGrid(cairo_t* cr, const Mapping& m, double s, bool admittance, Labels& 
         cairo_restore(cr);
     }
     setColour(cr, impedanceGridColour);
-    cairo_set_line_width(cr, 0.6 * s);
+    lineWidth(cr, 0.6 * s);
     cairo_move_to(cr, m.x(-1), m.y(0));
     cairo_line_to(cr, m.x(1), m.y(0));
     cairo_stroke(cr);
 
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-    cairo_set_line_width(cr, 1.0 * s);
+    lineWidth(cr, 1.0 * s);
     cairo_new_path(cr);
     circleAt(cr, m, 0, 1);
     cairo_stroke(cr);
@@ -270,7 +281,7 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
             }
             const double k = 4.5 * s / len;
             setColour(cr, markColour);
-            cairo_set_line_width(cr, 1.4 * s);
+            lineWidth(cr, 1.4 * s);
             cairo_move_to(cr, x - dy * k, y + dx * k);
             cairo_line_to(cr, x + dy * k, y - dx * k);
             cairo_stroke(cr);
@@ -280,7 +291,7 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
         cairo_new_path(cr);
         cairo_arc(cr, x, y, 3 * s, 0, 2 * std::numbers::pi);
         if (mark.kind == FrequencyMark::f0) {
-            cairo_set_line_width(cr, 1.4 * s);
+            lineWidth(cr, 1.4 * s);
             cairo_stroke(cr);
         } else {
             cairo_fill(cr);
@@ -293,7 +304,8 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
     }
 }
 
-void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, double s) {
+void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, double s,
+               bool coarse) {
     const band::Design& d = p.design;
     const Complex load = reflection(d.load.at(d.transformer.f0Hz), r0);
     const Complex desired = reflection(d.desiredInput, r0);
@@ -309,11 +321,11 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
     if (path.size() > 1 && !path.front().empty() && drawable(path.front().back())) {
         labels.take(around(m.x(path.front().back()), m.y(path.front().back()), 4 * s));
     }
-    drawGrid(cr, m, s, d.transformer.stub.has_value(), labels);
+    drawGrid(cr, m, s, d.transformer.stub.has_value(), labels, coarse);
 
     if (const std::optional<Circle> c = mismatchCircle(d.desiredInput, 1.0 / 3, r0)) {
         setColour(cr, vswrCircleColour);
-        cairo_set_line_width(cr, 1.5 * s);
+        lineWidth(cr, 1.5 * s);
         cairo_new_path(cr);
         circleAt(cr, m, c->centre, c->radius);
         cairo_stroke(cr);
@@ -325,13 +337,13 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
         locus.push_back(reflection(r.zin, r0));
     }
     setColour(cr, locusColour);
-    cairo_set_line_width(cr, 1.5 * s);
+    lineWidth(cr, 1.5 * s);
     cairo_new_path(cr);
     polyline(cr, m, locus);
     cairo_stroke(cr);
 
     setColour(cr, pathColour);
-    cairo_set_line_width(cr, 2.2 * s);
+    lineWidth(cr, 2.2 * s);
     for (const std::vector<Complex>& run : path) {
         cairo_new_path(cr);
         polyline(cr, m, run);
@@ -416,7 +428,7 @@ void drawLegend(cairo_t* cr, double x, double y, double width, const std::vector
             cairo_arc(cr, cx + 5 * s, cy - 3.5 * s, 3.5 * s, 0, 2 * std::numbers::pi);
             cairo_fill(cr);
         } else {
-            cairo_set_line_width(cr, 2 * s);
+            lineWidth(cr, 2 * s);
             cairo_move_to(cr, cx, cy - 3.5 * s);
             cairo_line_to(cr, cx + 10 * s, cy - 3.5 * s);
             cairo_stroke(cr);
@@ -453,8 +465,16 @@ std::string bandText(const char* name, const std::optional<Band>& b, Unit u, int
 // The return loss written at a clipped peak; beyond 100 dB the figure is rounding, not a match.
 std::string peakText(double db) { return db > 100 ? "> 100 dB" : format("%.1f dB", db); }
 
+// How a row is drawn: for a file, with its caption (title, legend, band figures) and every label;
+// for a terminal, whose own text lines carry the caption, without it, and with the labels only
+// where they are large enough to read.
+struct Look {
+    bool caption = true;
+    bool labels = true;
+};
+
 void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const PlotDesign& p,
-                    double s) {
+                    double s, const Look& look) {
     const std::vector<band::Response>& sweep = p.sweep;
     cairo_set_source_rgb(cr, 0, 0, 0);
     if (sweep.size() < 2 || !sweep.front().returnLossDb) {
@@ -469,18 +489,22 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     const Unit u = frequencyUnit(fHi);
 
     // The plot area inside the axes' labels.
-    const double left = x + 46 * s, right = x + w - 8 * s, upper = y + 40 * s,
-                 lower = y + h - 34 * s;
+    const double left = x + (look.labels ? 46 : 4) * s, right = x + w - 8 * s,
+                 upper = y + (look.caption  ? 40
+                              : look.labels ? 10
+                                            : 4) *
+                                 s,
+                 lower = y + h - (look.labels ? 34 : 4) * s;
     auto px = [&](double f) { return left + (f - fLo) / (fHi - fLo) * (right - left); };
     auto py = [&](double db) {
         return lower - (std::clamp(db, bottom, top) - bottom) / (top - bottom) * (lower - upper);
     };
 
-    // The bands, widest first.
+    // The bands, widest first (not in a picture of few dots, which they would fill).
     const std::pair<const std::optional<Band>*, double> shades[] = {{&p.bandwidth.vswr2, 0.88},
                                                                     {&p.bandwidth.vswr1_5, 0.76}};
     for (auto [band, grey] : shades) {
-        if (!*band) {
+        if (!*band || !look.labels) {
             continue;
         }
         cairo_set_source_rgb(cr, grey, 0.95, grey);
@@ -490,7 +514,7 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     }
 
     // Grid and tick labels.
-    cairo_set_line_width(cr, 0.5 * s);
+    lineWidth(cr, 0.5 * s);
     const double xStep = niceStep((fHi - fLo) / u.scale, 6) * u.scale;
     for (double f = std::ceil(fLo / xStep) * xStep; f <= fHi * (1 + 1e-12); f += xStep) {
         cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
@@ -534,7 +558,7 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     // The curve; a return loss above the axis (up to an infinite one, a perfect match) runs
     // along its top.
     cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
-    cairo_set_line_width(cr, 1.5 * s);
+    lineWidth(cr, 1.5 * s);
     bool open = false;
     for (const band::Response& r : sweep) {
         if (!r.returnLossDb || std::isnan(*r.returnLossDb)) {
@@ -586,7 +610,7 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     }
 
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1 * s);
+    lineWidth(cr, 1 * s);
     cairo_rectangle(cr, left, upper, right - left, lower - upper);
     cairo_stroke(cr);
     drawText(cr, (left + right) / 2, lower + 28 * s, std::string("frequency / ") + u.name, 10 * s,
@@ -596,6 +620,9 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     cairo_rotate(cr, -std::numbers::pi / 2);
     drawText(cr, 0, 0, "return loss / dB", 10 * s, Align::centre);
     cairo_restore(cr);
+    if (!look.caption) {
+        return;
+    }
     // The band figures, in a smaller size where a line would run past the panel.
     const int decimals = bandDecimals(f0, u);
     const std::pair<const char*, const std::optional<Band>*> bands[] = {
@@ -622,7 +649,20 @@ std::string describe(const PlotDesign& p) {
     return buf;
 }
 
-void drawRow(cairo_t* cr, double x, double y, double w, double h, const PlotDesign& p, double r0) {
+void drawRow(cairo_t* cr, double x, double y, double w, double h, const PlotDesign& p, double r0,
+             const Look& look = {}) {
+    if (!look.caption) {
+        // The chart and the panel fill the picture. Marks, arrows and line widths keep a size
+        // that shows (and with labels, the size at which their 9 units are 9 pixels).
+        const double s = std::max(h / rowHeight, look.labels ? 1.0 : 0.5);
+        const double pad = (look.labels ? 18 : 2) * s;
+        const double radius = std::max(1.0, std::min(h / 2 - pad, w * 0.22));
+        const ChartFrame frame{x + pad + radius, y + h / 2, radius};
+        drawChart(cr, Mapping{frame}, p, r0, s, !look.labels);
+        const double panelX = frame.cx + radius + (look.labels ? 36 : 8) * s;
+        drawReturnLoss(cr, panelX, y, x + w - panelX, h, p, s, look);
+        return;
+    }
     const double s = h / rowHeight;
     const ChartFrame frame = chartFrame(x, y, w, h);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -631,13 +671,14 @@ void drawRow(cairo_t* cr, double x, double y, double w, double h, const PlotDesi
              "Smith chart normalised to " + format("%g", r0) + " Ohm; f0 " +
                  format("%.9g", p.design.transformer.f0Hz / 1e9) + " GHz",
              9 * s);
-    drawChart(cr, Mapping{frame}, p, r0, s);
+    drawChart(cr, Mapping{frame}, p, r0, s, false);
     // The legend along the foot; the panel of return loss stands above it.
     const std::vector<LegendItem> items = legendItems(p.design.transformer.stub.has_value());
     const double raised = (legendLines(cr, items, w - 24 * s, s) - 1) * legendLineHeight * s;
     drawLegend(cr, x + 12 * s, y + h - 10 * s - raised, w - 24 * s, items, s);
     const double panelX = frame.cx + frame.radius + 40 * s;
-    drawReturnLoss(cr, panelX, y + 44 * s, x + w - panelX - 10 * s, h - 64 * s - raised, p, s);
+    drawReturnLoss(cr, panelX, y + 44 * s, x + w - panelX - 10 * s, h - 64 * s - raised, p, s,
+                   look);
 }
 
 void startDrawing(cairo_t* cr) {
@@ -725,6 +766,61 @@ ChartFrame chartFrame(double x, double y, double width, double height) {
     const double s = height / rowHeight;
     const double radius = std::min((height - 110 * s) / 2, width * 0.22);
     return {x + 30 * s + radius, y + 52 * s + radius + 10 * s, radius};
+}
+
+void drawTerminalPicture(cairo_t* cr, double width, double height, const PlotDesign& design,
+                         double referenceOhm, bool labels) {
+    auto* onePixel = new double(1);
+    if (cairo_set_user_data(cr, &thinnestLineKey, onePixel, [](void* p) {
+            delete static_cast<double*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete onePixel;
+    }
+    leaveOutTextBelow(cr, labels ? 9 : INFINITY);
+    cairo_save(cr);
+    startDrawing(cr);
+    drawRow(cr, 0, 0, width, height, design, referenceOhm, Look{false, labels});
+    cairo_restore(cr);
+}
+
+Rgb onBlack(Rgb c) {
+    // Shifting the three parts alike keeps hue and saturation; this shift mirrors the lightness.
+    const double shift = 1 - std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+    const auto part = [&](double v) { return std::clamp(v + shift, 0.0, 1.0); };
+    return {part(c.r), part(c.g), part(c.b)};
+}
+
+std::vector<CaptionLine> caption(const PlotDesign& p, double referenceOhm) {
+    std::vector<CaptionLine> lines;
+    lines.push_back({{std::nullopt, false, describe(p)}});
+    const double f0 = p.design.transformer.f0Hz;
+    std::string chart = "Smith chart normalised to " + format("%g", referenceOhm) + " Ohm; f0 " +
+                        format("%.9g", f0 / 1e9) + " GHz";
+    if (p.sweep.size() >= 2 && p.sweep.front().returnLossDb) {
+        const ReturnLossAxis axis = returnLossAxis(p.sweep);
+        const Unit u = frequencyUnit(p.sweep.back().fHz);
+        const double fLo = p.sweep.front().fHz, fHi = p.sweep.back().fHz;
+        chart += "; return loss " + format("%g", axis.bottom) + " to " + format("%g", axis.top) +
+                 " dB (a line every " + format("%g", axis.step) + " dB) over " +
+                 format("%g", fLo / u.scale) + " to " + format("%g", fHi / u.scale) + " " + u.name +
+                 " (every " + format("%g", niceStep((fHi - fLo) / u.scale, 6)) + " " + u.name + ")";
+    }
+    lines.push_back({{std::nullopt, false, chart}});
+    CaptionLine legend;
+    for (const LegendItem& it : legendItems(p.design.transformer.stub.has_value())) {
+        legend.push_back({onBlack(it.colour), it.dot, it.text});
+    }
+    lines.push_back(std::move(legend));
+    if (!p.sweep.empty()) {
+        const Unit u = frequencyUnit(p.sweep.back().fHz);
+        const int decimals = bandDecimals(f0, u);
+        const bool f0Swept = f0 >= p.sweep.front().fHz && f0 <= p.sweep.back().fHz;
+        lines.push_back({{std::nullopt, false,
+                          bandText("VSWR <= 2", p.bandwidth.vswr2, u, decimals, f0Swept)}});
+        lines.push_back({{std::nullopt, false,
+                          bandText("VSWR <= 1.5", p.bandwidth.vswr1_5, u, decimals, f0Swept)}});
+    }
+    return lines;
 }
 
 void drawSheet(cairo_t* cr, double width, double height, const std::vector<PlotDesign>& designs,

@@ -107,4 +107,38 @@ struct Pixels {
 Pixels renderPixels(const std::vector<PlotDesign>& designs, double referenceOhm, int width,
                     int height);
 
+// ---- Pictures for a terminal ----------------------------------------------------------------
+// A terminal shows one design at a time: its chart and panel as a picture of the size the
+// terminal has room for, on black, and the caption (title, legend, band figures) as the
+// terminal's own text lines under it.
+
+// A colour as the picture on black shows it: its lightness mirrored, hue and saturation kept
+// (white paper becomes black, a light grid a dark one, black ink white).
+Rgb onBlack(Rgb c);
+
+// The chart and the panel of one design filling width x height, without its caption; with
+// `labels`, the labels of 9 units and more are drawn at 9 pixels and more (smaller ones are left
+// out), else none. On white, as the files are: terminalPicture turns it to black.
+void drawTerminalPicture(cairo_t* cr, double width, double height, const PlotDesign& design,
+                         double referenceOhm, bool labels);
+
+// The picture as pixels, drawn without antialiasing, on black (onBlack), in at most `colours`
+// colours (at least 2): where the drawing has more, the least used become the nearest of the
+// others. Nothing for a size that is not positive or above 8192 pixels either way.
+Pixels terminalPicture(const PlotDesign& design, double referenceOhm, int width, int height,
+                       int colours, bool labels);
+
+// One item of a caption line: its text, after a mark in the item's colour on black (a dot or a
+// stroke, as the legend draws it) or alone.
+struct CaptionItem {
+    std::optional<Rgb> mark;
+    bool dot = false;
+    std::string text;
+};
+using CaptionLine = std::vector<CaptionItem>;
+// The caption of a design's terminal picture, in lines: its title (the design), the chart's
+// reference and f0 with the ranges of the return-loss axes, the legend (one line of items), and
+// the band figures of VSWR <= 2 and <= 1.5 (with a sweep).
+std::vector<CaptionLine> caption(const PlotDesign& p, double referenceOhm);
+
 }  // namespace mivok::plot

@@ -12,6 +12,7 @@ namespace mivok::plot {
 namespace {
 
 const cairo_user_data_key_t gatheringKey{};
+const cairo_user_data_key_t smallestKey{};
 
 void selectFace(cairo_t* cr, double size) {
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -96,6 +97,10 @@ double textWidth(cairo_t* cr, std::string_view text, double size) {
 }
 
 void drawText(cairo_t* cr, double x, double y, std::string_view text, double size, Align align) {
+    if (const auto* smallest = static_cast<const double*>(cairo_get_user_data(cr, &smallestKey));
+        smallest != nullptr && size < *smallest) {
+        return;
+    }
     if (auto* gathered =
             static_cast<std::vector<GatheredText>*>(cairo_get_user_data(cr, &gatheringKey))) {
         GatheredText t{{}, std::string(text), size, align};
@@ -121,6 +126,15 @@ void drawText(cairo_t* cr, double x, double y, std::string_view text, double siz
     cairo_move_to(cr, x + dx, y);
     cairo_show_text(cr, s.c_str());
     cairo_new_path(cr);
+}
+
+void leaveOutTextBelow(cairo_t* cr, double size) {
+    auto* kept = new double(size);
+    if (cairo_set_user_data(cr, &smallestKey, kept, [](void* p) {
+            delete static_cast<double*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete kept;
+    }
 }
 
 void gatherTexts(cairo_t* cr, std::vector<GatheredText>& into) {

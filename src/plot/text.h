@@ -18,6 +18,10 @@ enum class Align { left, centre, right };
 void drawText(cairo_t* cr, double x, double y, std::string_view text, double size,
               Align align = Align::left);
 
+// From this call on, drawText on `cr` leaves out every text smaller than `size` (until `cr` is
+// destroyed).
+void leaveOutTextBelow(cairo_t* cr, double size);
+
 // The advance of `text` in that face and size: how far drawText moves along the baseline.
 double textWidth(cairo_t* cr, std::string_view text, double size);
 

@@ -79,8 +79,15 @@ void appendDoubleText(std::string& out, double value) {
 }
 
 std::string shortDoubleText(double value) {
+    std::string out;
+    appendShortDoubleText(out, value);
+    return out;
+}
+
+void appendShortDoubleText(std::string& out, double value) {
     if (!std::isfinite(value)) {
-        return notFinite(value);
+        out += notFinite(value);
+        return;
     }
     if (value == 0) {
         value = 0;
@@ -88,7 +95,7 @@ std::string shortDoubleText(double value) {
     // Room for the plain digits of the smallest and largest values written in fixed form.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, formOf(value));
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
 }
 
 std::string shortestText(double value) {

@@ -29,8 +29,10 @@ std::string doubleText(double value);
 void appendDoubleText(std::string& out, double value);
 
 // The shortest decimal that reads back as the same double, in plain digits from 1e-4 to 1e15,
-// with an exponent beyond (for echoing numbers as given, and in messages); a -0 is 0.
+// with an exponent beyond (for echoing numbers as given, in messages, and in the CSV); "inf",
+// "-inf" or "nan" where it is not finite; a -0 is 0.
 std::string shortDoubleText(double value);
+void appendShortDoubleText(std::string& out, double value);
 
 // The shortest decimal that reads back as the same double, in to_chars' own choice of form
 // (5e+08, 0.25): for files whose readers take any form.

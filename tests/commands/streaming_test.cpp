@@ -78,10 +78,18 @@ TEST(Streaming, ALongSweepReadsBackWholeInJsonAndCsvAlike) {
             const std::vector<std::string> fields = fieldsOf(line);
             ASSERT_EQ(fields.size(), head.size()) << line;
             ASSERT_EQ(fields[name], designName) << k;
-            // The CSV's 17 digits and the JSON's shortest form are the same double.
+            // The CSV and the JSON give the same double, each in the shortest decimal that reads
+            // back as it: never longer in the CSV than in the JSON where both use plain digits.
             ASSERT_EQ(std::strtod(fields[f].c_str(), nullptr), sweep[k]["f_hz"].get<double>());
             ASSERT_EQ(std::strtod(fields[r].c_str(), nullptr), sweep[k]["zin"]["r"].get<double>());
             ASSERT_EQ(std::strtod(fields[vswr].c_str(), nullptr), sweep[k]["vswr"].get<double>());
+            for (const auto& [field, value] :
+                 {std::pair{fields[r], sweep[k]["zin"]["r"]}, {fields[vswr], sweep[k]["vswr"]}}) {
+                const std::string asJson = value.dump();
+                if (asJson.find('e') == std::string::npos) {
+                    ASSERT_LE(field.size(), asJson.size()) << field << " against " << asJson;
+                }
+            }
             if (k > 0) {
                 ASSERT_GT(sweep[k]["f_hz"].get<double>(), sweep[k - 1]["f_hz"].get<double>());
             }

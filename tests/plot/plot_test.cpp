@@ -15,9 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "band/sweep.h"
 #include "plot/chart.h"
@@ -568,3 +570,100 @@ const ::testing::Environment* const releaseFontCaches =
     ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 }  // namespace
+
+// ---- Pictures for a terminal --------------------------------------------------------------
+
+std::map<std::uint32_t, int> colourCounts(const plot::Pixels& p) {
+    std::map<std::uint32_t, int> counts;
+    for (std::size_t k = 0; k + 3 < p.rgba.size(); k += 4) {
+        ++counts[static_cast<std::uint32_t>(p.rgba[k]) << 16 |
+                 static_cast<std::uint32_t>(p.rgba[k + 1]) << 8 | p.rgba[k + 2]];
+    }
+    return counts;
+}
+
+std::uint32_t packed(plot::Rgb c) {
+    const auto part = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+    return part(c.r) << 16 | part(c.g) << 8 | part(c.b);
+}
+
+TEST(TerminalPicture, OnBlackMirrorsTheLightnessAndKeepsTheHue) {
+    const auto near = [](plot::Rgb a, plot::Rgb b) {
+        return std::abs(a.r - b.r) < 1e-9 && std::abs(a.g - b.g) < 1e-9 &&
+               std::abs(a.b - b.b) < 1e-9;
+    };
+    EXPECT_TRUE(near(plot::onBlack({1, 1, 1}), {0, 0, 0}));
+    EXPECT_TRUE(near(plot::onBlack({0, 0, 0}), {1, 1, 1}));
+    EXPECT_TRUE(near(plot::onBlack(plot::impedanceGridColour), {0.25, 0.25, 0.25}));  // dark
+    EXPECT_TRUE(near(plot::onBlack(plot::loadColour), {1, 0.2, 0.2}));  // a lighter red
+}
+
+TEST(TerminalPicture, OfTheAskedSizeOnBlackInAtMostTheAskedColours) {
+    const plot::PlotDesign d = plotted("c21-open", stubDesign());
+    for (const auto& [width, height, colours, labels] :
+         {std::tuple{480, 208, 16, true}, std::tuple{160, 64, 16, false},
+          std::tuple{300, 150, 4, true}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const plot::Pixels p = plot::terminalPicture(d, 50, width, height, colours, labels);
+        ASSERT_EQ(p.width, width);
+        ASSERT_EQ(p.height, height);
+        ASSERT_EQ(p.rgba.size(), static_cast<std::size_t>(width * height) * 4);
+        const std::map<std::uint32_t, int> counts = colourCounts(p);
+        EXPECT_LE(counts.size(), static_cast<std::size_t>(colours));
+        EXPECT_GT(counts.size(), 2u);
+        EXPECT_EQ(p.rgba[0] | p.rgba[1] | p.rgba[2], 0);  // the corner: black
+        if (colours == 16) {
+            // The load's mark in its colour on black, and the grid dark.
+            EXPECT_TRUE(counts.count(packed(plot::onBlack(plot::loadColour))));
+            EXPECT_TRUE(counts.count(packed(plot::onBlack(plot::impedanceGridColour))));
+        }
+    }
+    EXPECT_TRUE(plot::terminalPicture(d, 50, 0, 100, 16, true).rgba.empty());
+    EXPECT_TRUE(plot::terminalPicture(d, 50, 100, 100000, 16, true).rgba.empty());
+}
+
+TEST(TerminalPicture, LabelsOfNinePixelsAndMoreOrNone) {
+    const plot::PlotDesign d = plotted("c21-open", stubDesign());
+    for (const bool labels : {true, false}) {
+        cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+        cairo_t* cr = cairo_create(surface);
+        std::vector<plot::GatheredText> texts;
+        plot::gatherTexts(cr, texts);
+        plot::drawTerminalPicture(cr, 480, 208, d, 50, labels);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        if (!labels) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        EXPECT_FALSE(texts.empty());
+        bool f0 = false;
+        for (const plot::GatheredText& t : texts) {
+            EXPECT_GE(t.size, 9) << t.text;
+            f0 = f0 || t.text == "f0";
+            EXPECT_EQ(t.text.find("VSWR <="), std::string::npos) << "band figures in the picture";
+        }
+        EXPECT_TRUE(f0);
+    }
+}
+
+TEST(TerminalPicture, CaptionHoldsTitleLegendAndBandFigures) {
+    const plot::PlotDesign d = plotted("c21-open", stubDesign());
+    const std::vector<plot::CaptionLine> lines = plot::caption(d, 50);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0][0].text.rfind("c21-open   Zo 70.7107 Ohm, bo 90 deg, open stub", 0), 0u);
+    EXPECT_NE(lines[1][0].text.find("Smith chart normalised to 50 Ohm; f0 2 GHz; return loss 0 to"),
+              std::string::npos);
+    ASSERT_FALSE(lines[2].empty());
+    EXPECT_EQ(lines[2][0].text, "load at f0");
+    ASSERT_TRUE(lines[2][0].mark);
+    EXPECT_EQ(packed(*lines[2][0].mark), packed(plot::onBlack(plot::loadColour)));
+    EXPECT_TRUE(lines[2][0].dot);
+    EXPECT_EQ(lines[2].back().text, "admittance grid");  // a shunt stub
+    EXPECT_TRUE(std::regex_match(
+        lines[3][0].text,
+        std::regex(
+            R"(VSWR <= 2: \d\.\d{3} to \d\.\d{3} GHz, .* % of f0( \(to the sweep's end\))?)")))
+        << lines[3][0].text;
+    EXPECT_EQ(lines[4][0].text.rfind("VSWR <= 1.5: ", 0), 0u);
+}
