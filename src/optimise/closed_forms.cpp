@@ -266,21 +266,22 @@ double stubDegrees(ElementKind kind, double b, double zs) {
     return static_cast<double>(toRange180(degPerRad * std::atan(bz)));
 }
 
-DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const DoubleStubSpec& spec) {
+DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz,
+                            const DoubleStubLayout& layout) {
     DoubleStubResult out;
     using C = std::complex<long double>;
     C zl{zLoad.real(), zLoad.imag()};
-    if (spec.loadLine) {
-        const long double t = std::tan(spec.loadLine->deg / degPerRad);
-        const long double z1 = spec.loadLine->zo;
+    if (layout.loadLine) {
+        const long double t = std::tan(layout.loadLine->deg / degPerRad);
+        const long double z1 = layout.loadLine->zo;
         zl = z1 * (zl + C{0, z1 * t}) / (z1 + C{0, t} * zl);
     }
     const C yl = 1.0L / zl;
     const C yd = 1.0L / C{zd.real(), zd.imag()};
     const long double g = yl.real();
     const long double gd = yd.real();
-    const long double y0 = 1 / static_cast<long double>(spec.spacingZo);
-    const long double d = spec.spacingDeg / degPerRad;
+    const long double y0 = 1 / static_cast<long double>(layout.spacingZo);
+    const long double d = layout.spacingDeg / degPerRad;
     const long double sn = std::sin(d);
     out.conductance = static_cast<double>(g);
     out.maxConductance = static_cast<double>(y0 * y0 / (gd * sn * sn));
@@ -313,13 +314,15 @@ DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const Double
         const long double b1 = b - yl.imag();
         const long double b2 = yd.imag() - y2.imag();
         Cascade c{f0Hz, {}};
-        c.elements.push_back({spec.inputStub, spec.stubZo,
-                              stubDegrees(spec.inputStub, static_cast<double>(b2), spec.stubZo)});
-        c.elements.push_back({ElementKind::line, spec.spacingZo, spec.spacingDeg});
-        c.elements.push_back({spec.loadStub, spec.stubZo,
-                              stubDegrees(spec.loadStub, static_cast<double>(b1), spec.stubZo)});
-        if (spec.loadLine) {
-            c.elements.push_back(*spec.loadLine);
+        c.elements.push_back(
+            {layout.inputStub, layout.stubZo,
+             stubDegrees(layout.inputStub, static_cast<double>(b2), layout.stubZo)});
+        c.elements.push_back({ElementKind::line, layout.spacingZo, layout.spacingDeg});
+        c.elements.push_back(
+            {layout.loadStub, layout.stubZo,
+             stubDegrees(layout.loadStub, static_cast<double>(b1), layout.stubZo)});
+        if (layout.loadLine) {
+            c.elements.push_back(*layout.loadLine);
         }
         out.solutions.push_back(std::move(c));
     }

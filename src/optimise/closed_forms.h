@@ -14,7 +14,7 @@ namespace mivok::optimise {
 
 // A double stub: the stub at the input, the spacing line, the stub on the load side, and an
 // optional line between that stub and the load.
-struct DoubleStubSpec {
+struct DoubleStubLayout {
     double spacingDeg = 45;  // lambda/8; 90 and 135 are the other classical spacings
     double spacingZo = 50;
     double stubZo = 50;
@@ -32,7 +32,7 @@ struct DoubleStubResult {
     double maxConductance = 0;  // Gmax (S)
     std::optional<std::string> forbidden;
 };
-DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const DoubleStubSpec& spec);
+DoubleStubResult doubleStub(Complex zLoad, Complex zd, double f0Hz, const DoubleStubLayout& layout);
 
 // The two-section stepped line for a complex load: a line of Zo = |ZL| and lambda/8 at the
 // load makes the load real, a quarter-wave line of sqrt(Zd R) then matches it. None for a load

@@ -144,14 +144,14 @@ std::vector<Cascade> closedStarts(Topology topology, const Load& load, const Opt
         for (const double spacing : {45.0, 90.0, 135.0}) {
             for (const ElementKind a : {ElementKind::openStub, ElementKind::shortedStub}) {
                 for (const ElementKind b : {ElementKind::openStub, ElementKind::shortedStub}) {
-                    DoubleStubSpec spec;
-                    spec.spacingDeg = spacing;
-                    spec.spacingZo = systemZo;
-                    spec.stubZo = options.stubZo;
-                    spec.inputStub = a;
-                    spec.loadStub = b;
-                    spec.loadLine = Element{ElementKind::line, systemZo, 0};
-                    for (Cascade& c : doubleStub(zl, zd, f0Hz, spec).solutions) {
+                    DoubleStubLayout layout;
+                    layout.spacingDeg = spacing;
+                    layout.spacingZo = systemZo;
+                    layout.stubZo = options.stubZo;
+                    layout.inputStub = a;
+                    layout.loadStub = b;
+                    layout.loadLine = Element{ElementKind::line, systemZo, 0};
+                    for (Cascade& c : doubleStub(zl, zd, f0Hz, layout).solutions) {
                         out.push_back(std::move(c));
                     }
                 }

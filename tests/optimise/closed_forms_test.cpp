@@ -116,7 +116,7 @@ TEST(QuarterWaveSections, RealiseTheirResponseForEveryN) {
 // stubs lambda/8 apart, the first at the load: stub lengths 0.146 / 0.204 lambda and 0.482 /
 // 0.350 lambda (load side / input side).
 TEST(DoubleStub, GivesPozarsTwoSolutionsAndMatchesAtF0) {
-    const DoubleStubResult r = doubleStub({60, -80}, {50, 0}, f0, DoubleStubSpec{});
+    const DoubleStubResult r = doubleStub({60, -80}, {50, 0}, f0, DoubleStubLayout{});
     ASSERT_EQ(r.solutions.size(), 2U);
     ASSERT_FALSE(r.forbidden);
     const double expected[2][2] = {{0.146, 0.204}, {0.482, 0.350}};
@@ -133,11 +133,11 @@ TEST(DoubleStub, EverySpacingAndStubKindMatchesOrStatesTheForbiddenRegion) {
     for (const double spacing : {45.0, 90.0, 135.0}) {
         for (const ElementKind kind : {ElementKind::openStub, ElementKind::shortedStub}) {
             for (const Complex zl : {Complex{60, -80}, Complex{20, 35}, Complex{150, 10}}) {
-                DoubleStubSpec spec;
-                spec.spacingDeg = spacing;
-                spec.inputStub = spec.loadStub = kind;
+                DoubleStubLayout layout;
+                layout.spacingDeg = spacing;
+                layout.inputStub = layout.loadStub = kind;
                 const Complex zd{50, 10};
-                const DoubleStubResult r = doubleStub(zl, zd, f0, spec);
+                const DoubleStubResult r = doubleStub(zl, zd, f0, layout);
                 if (r.forbidden) {
                     EXPECT_GT(r.conductance, r.maxConductance);
                     EXPECT_TRUE(r.solutions.empty());
@@ -157,7 +157,7 @@ TEST(DoubleStub, EverySpacingAndStubKindMatchesOrStatesTheForbiddenRegion) {
     }
     // 20 + j35 Ohm has G = 0.0123 S; a 100 Ohm spacing line (Yo = 0.01 S) lambda/8 long allows
     // up to Yo^2 / (Gd sin^2 45deg) = 0.01 S.
-    DoubleStubSpec narrow;
+    DoubleStubLayout narrow;
     narrow.spacingZo = 100;
     const DoubleStubResult r = doubleStub({20, 35}, {50, 0}, f0, narrow);
     EXPECT_TRUE(r.forbidden);
