@@ -33,7 +33,7 @@ std::string complexText(T r, T x, Text text) {
         // Only an open end has no finite impedance here (S11 = 1, |Y| = 0, G = B = 0).
         return "open";
     }
-    return text(r) + (std::signbit(x) ? "-" : "+") + text(std::fabs(x)) + "j";
+    return text(r) + (x < 0 ? "-" : "+") + text(std::fabs(x)) + "j";  // a -0 reads +0
 }
 std::string complexText(float r, float x) { return complexText(r, x, floatText); }
 std::string complexText(double r, double x) { return complexText(r, x, doubleText); }

@@ -182,6 +182,10 @@ TEST(WholeProcess, AnOpenLoadAndAZeroAngleReadAsWhatTheyAre) {
     const json q =
         jsonOf({"analyze", "--circuit", "10", "--line", "70.71,90", "--mode", "sparams", "--json"});
     EXPECT_FALSE(std::signbit(q["result"]["s11"]["deg"].get<double>()));
+    // The input of a quarter wave into a real load is real: its reactance reads +0, never -0.
+    const ProgramRun input = runProgram(
+        {"analyze", "--circuit", "10", "--line", "70.71,90", "--mode", "input", "--load", "100"});
+    EXPECT_NE(input.out.find("input  49.999043+0j Ohm\n"), std::string::npos) << input.out;
 }
 
 TEST(WholeProcess, AnalyzeJson) {
