@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "commands/response.h"
 #include "optimise/optimiser.h"
 #include "touchstone/touchstone.h"
 
@@ -20,13 +21,7 @@ Load resonantLoad() {
     if (!read.data) {
         return Load::tabulated(std::vector<mivok::band::LoadPoint>{});
     }
-    const mivok::touchstone::OnePort data = *read.data;
-    auto at = [data](double f) {
-        const auto point = mivok::touchstone::valueAt(data, f);
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        return point ? mivok::touchstone::impedanceOf(data, point->value) : Complex{nan, nan};
-    };
-    return Load::tabulated(at, data.frequencyHz.front(), data.frequencyHz.back());
+    return mivok::commands::fileLoadModel(*read.data);
 }
 
 void allTopologies(benchmark::State& state, const Load& load, double f0Hz, bool tolerance) {

@@ -8,25 +8,19 @@
 #include <limits>
 #include <string>
 
+#include "commands/response.h"
 #include "optimise/optimiser.h"
 #include "touchstone/touchstone.h"
 
 namespace mivok::optimise {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
 // A series R-L-C, R = 20 Ohm, Q = 6, resonant at 1.1 GHz, 401 points from 0.5 to 1.5 GHz.
 Load resonantLoad() {
     const auto read = touchstone::readOnePortFile(MIVOK_SOURCE_DIR
                                                   "/tests/data/touchstone/series_rlc_q6_1g1.s1p");
     EXPECT_TRUE(read.data) << read.error;
-    const touchstone::OnePort data = *read.data;
-    auto at = [data](double f) {
-        const auto point = touchstone::valueAt(data, f);
-        return point ? touchstone::impedanceOf(data, point->value) : Complex{nan, nan};
-    };
-    return Load::tabulated(at, data.frequencyHz.front(), data.frequencyHz.back());
+    return commands::fileLoadModel(*read.data);
 }
 
 Options optionsFor(double f0Hz, const Load& load) {

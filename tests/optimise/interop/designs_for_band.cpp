@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "commands/response.h"
 #include "optimise/optimiser.h"
 #include "touchstone/touchstone.h"
 
@@ -31,13 +32,7 @@ Load fileLoad(const std::string& path) {
         std::fprintf(stderr, "%s\n", read.error.c_str());
         return Load::tabulated(std::vector<mivok::band::LoadPoint>{});
     }
-    const mivok::touchstone::OnePort data = *read.data;
-    auto at = [data](double f) {
-        const auto point = mivok::touchstone::valueAt(data, f);
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        return point ? mivok::touchstone::impedanceOf(data, point->value) : Complex{nan, nan};
-    };
-    return Load::tabulated(at, data.frequencyHz.front(), data.frequencyHz.back());
+    return mivok::commands::fileLoadModel(*read.data);
 }
 
 std::string percent(const std::optional<mivok::band::CascadeBand>& band) {
