@@ -248,10 +248,6 @@ async function main() {
         await waitForWaits(page, resultWait);
         const scale = await page.evaluate(() => window.mivokScale());
         const cursor = await page.evaluate(() => window.mivokCursor());
-        const box = await page.evaluate(() => {
-          const r = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
-          return { x: r.left, y: r.top };
-        });
         const width = 320 * scale;
         const height = 200 * scale;
         const expectedFile = nativeSnapshot(scale, shots);
@@ -259,13 +255,18 @@ async function main() {
         const cell = { column: cursor.column, row: cursor.row, size: 8 * scale };
         // The terminal may stand at a fraction of a pixel (the text above it): the picture is
         // taken from the whole pixel on either side, and the better placement counts.
-        // The browser paints the picture in its own time: a few looks a moment apart.
+        // The browser paints the picture (and may move the terminal) in its own time: a few
+        // looks a moment apart, each at where the terminal stands then.
         let result = null;
         let shot = null;
-        for (let look = 0; look < 10 && !(result && result.differing === 0); ++look) {
+        for (let look = 0; look < 20 && !(result && result.differing === 0); ++look) {
           if (look > 0) {
             await new Promise((r) => setTimeout(r, 300));
           }
+          const box = await page.evaluate(() => {
+            const r = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+            return { x: r.left, y: r.top };
+          });
           for (const x of new Set([Math.floor(box.x), Math.ceil(box.x)])) {
             for (const y of new Set([Math.floor(box.y), Math.ceil(box.y)])) {
               const candidate = await page.screenshot({ clip: { x, y, width, height },
