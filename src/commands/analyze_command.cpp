@@ -82,6 +82,7 @@ CLI::App* addAnalyzeCommand(CLI::App& app, AnalyzeOptions& o) {
     addCommon(*command, o.common,
               "the formats rpcp and rsls, and with --sweep, --touchstone, --spice and --plot "
               "(--mode input or sparams; S11 against --ref)");
+    addMediumOptions(*command, o.medium);
     command->footer(frequencyModelText);
     return command;
 }
@@ -270,7 +271,10 @@ Result runAnalyzeCommand(const AnalyzeOptions& given) {
         !readComputation(o, start->frequency.has_value(), c, error)) {
         return failed(error);
     }
-    AnalysisReport report{c, runAnalysis(c), {}};
+    AnalysisReport report{c, runAnalysis(c), {}, {}};
+    if (!analyzeInMedium(o, start->request.referenceOhm, report, error)) {
+        return failed(error);
+    }
     Result result;
     const bool terminated = c.mode == AnalysisMode::input || c.mode == AnalysisMode::sparams;
     if (o.common.bandOption() && !terminated) {
@@ -278,7 +282,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& given) {
                       ": a band needs --mode input or sparams, whose transformer ends in a known "
                       "load");
     }
-    if (start->frequency && terminated &&
+    if (start->frequency && terminated && !report.medium &&
         !addAnalysisBand(o, start->request, *start->frequency, report, result, error)) {
         return failed(error);
     }

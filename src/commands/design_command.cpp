@@ -6,6 +6,7 @@
 #include <map>
 
 #include "commands/design.h"
+#include "commands/design_medium.h"
 #include "commands/numbers.h"
 #include "commands/subcommands.h"
 #include "model/matchable.h"
@@ -155,6 +156,7 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
         ->type_name("N");
     addCommon(*command, o.common,
               "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
+    addMediumOptions(*command, o.medium);
     command->footer(frequencyModelText);
     return command;
 }
@@ -279,8 +281,9 @@ bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
 // A design whose full values do not give the typed input (a load within rounding of lossless,
 // values at the end of the range of numbers) is said to be so, with its miss.
 void warnOfMismatches(DesignReport& report) {
-    for (const Design& d : report.outcome.designs) {
-        if (d.mismatch && *d.mismatch > mismatchWarning) {
+    for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
+        const Design& d = report.outcome.designs[k];
+        if (d.mismatch && *d.mismatch > mismatchWarning && designedWithLoss(report, k)) {
             report.warnings.push_back(
                 "circuit " + std::to_string(d.circuit) +
                 (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
@@ -365,16 +368,18 @@ Result runDesignCommand(const DesignOptions& o) {
     report.digits = *digits;
     DesignCase& c = report.designCase;
     c.frequencyHz = start->frequency;
-    if (!readTerminations(o, start->frequency, c, report, error) || !readSettings(o, c, error)) {
+    if (!readTerminations(o, start->frequency, c, report, error) || !readSettings(o, c, error) ||
+        !readDesignMedium(o, start->request.referenceOhm, report, error)) {
         return failed(error);
     }
     report.outcome = runDesign(c);
     if (c.unmatchable.empty()) {  // a file's load that cannot be matched has its reason
         giveOneReason(report.outcome);
     }
+    designInMedium(report);
     warnOfMismatches(report);
     Result result;
-    if (start->frequency &&
+    if (start->frequency && !report.medium &&
         !addDesignBand(o, start->request, *start->frequency, report, result, error)) {
         return failed(error);
     }

@@ -5,6 +5,7 @@
 
 #include "commands/numbers.h"
 #include "commands/report_forms.h"
+#include "commands/report_physical.h"
 
 namespace mivok::commands {
 
@@ -76,6 +77,14 @@ Json designJson(const Design& design, const BandDesign* band, const BandReport* 
     return out;
 }
 
+// The load at its own terminals: before a feed, which the solvers see it through.
+Complex loadAtItsEnd(const DesignReport& report) {
+    if (report.medium && report.medium->feed) {
+        return report.medium->loadAtEnd;
+    }
+    return report.file ? report.designCase.load : report.outcome.load;
+}
+
 const BandDesign* bandOf(const DesignReport& report, std::size_t k) {
     return report.band ? &report.band->designs[k] : nullptr;
 }
@@ -89,11 +98,8 @@ std::vector<Piece> designJsonText(const DesignReport& report) {
     out["frequency_hz"] = optionalNumber(c.frequencyHz);
     out["input"] = impedance(o.inputImmittance.R, o.inputImmittance.X);
     out["input_given"] = given(c.input);
-    if (report.file) {
-        out["load"] = impedance(c.load.real(), c.load.imag());
-    } else {
-        out["load"] = impedance(report.outcome.load.real(), report.outcome.load.imag());
-    }
+    const Complex load = loadAtItsEnd(report);
+    out["load"] = impedance(load.real(), load.imag());
     out["load_given"] = report.typedLoad ? given(*report.typedLoad) : Json(nullptr);
     out["load_file"] = report.file ? fileJson(*report.file) : Json(nullptr);
     out["settings"] = Json{{"stub_zo", number(c.stubZo)},
@@ -101,12 +107,18 @@ std::vector<Piece> designJsonText(const DesignReport& report) {
                            {"zo_limits", Json::array({number(c.zoMin), number(c.zoMax)})},
                            {"velocity_factor", number(c.velocityFactor)},
                            {"circuits", c.circuits}};
+    if (report.medium) {
+        out["medium"] = mediumJson(report);
+    }
     out["band"] = bandRangeJson(report.band);
     Json designs = Json::array();
     const BandReport* band = report.band ? &*report.band : nullptr;
     Sweeps sweeps;
     for (std::size_t k = 0; k < o.designs.size(); ++k) {
         designs.push_back(designJson(o.designs[k], bandOf(report, k), band, sweeps));
+        if (report.medium) {
+            designs.back()["physical"] = physicalJson(report, k);
+        }
     }
     out["designs"] = designs;
     Json none = Json::array();
@@ -122,9 +134,9 @@ std::vector<Piece> designJsonText(const DesignReport& report) {
 }
 
 std::string loadLine(const DesignReport& report) {
-    const DesignCase& c = report.designCase;
+    const Complex load = loadAtItsEnd(report);
     if (!report.file) {
-        return ohms(report.outcome.load.real(), report.outcome.load.imag());
+        return ohms(load.real(), load.imag());
     }
     const FileLoad& f = *report.file;
     const auto at = [&](std::size_t i) {
@@ -132,11 +144,11 @@ std::string loadLine(const DesignReport& report) {
                std::to_string(f.data.lines[i]) + ")";
     };
     // The file's load at f0 to the table's digits (the JSON gives it in full).
-    const std::string x = roundedText(c.load.imag(), report.digits);
-    const bool finite = std::isfinite(c.load.real()) && std::isfinite(c.load.imag());
-    std::string line = (finite ? roundedText(c.load.real(), report.digits) +
+    const std::string x = roundedText(load.imag(), report.digits);
+    const bool finite = std::isfinite(load.real()) && std::isfinite(load.imag());
+    std::string line = (finite ? roundedText(load.real(), report.digits) +
                                      (x.starts_with("-") ? x : "+" + x) + "j Ohm"
-                               : ohms(c.load.real(), c.load.imag())) +
+                               : ohms(load.real(), load.imag())) +
                        " from " + f.name + ", ";
     if (f.point.above == f.point.below) {
         line += "the point at " + at(f.point.below);
@@ -248,6 +260,7 @@ std::string designTextTable(const DesignReport& report) {
     out += "load       " + loadLine(report) + "\n";
     out += "input      " + ohms(o.inputImmittance.R, o.inputImmittance.X) + " (desired)\n";
     out += "frequency  " + (c.frequencyHz ? frequencyText(*c.frequencyHz) : "not given") + "\n";
+    out += mediumHeadText(report);
     if (report.band) {
         std::string line = bandLine(*report.band);
         const std::string model = loadModelText(report);
@@ -306,30 +319,43 @@ std::string designTextTable(const DesignReport& report) {
                ": no solution: " + o.noSolution[k].reason + "\n";
         k = end;
     }
-    return out;
+    return out + physicalTextSection(report);
 }
 
 std::vector<Piece> designCsvText(const DesignReport& report) {
     const BandReport* band = report.band ? &*report.band : nullptr;
     std::vector<Piece> pieces;
-    pieces.push_back({csvRow(csvHead({"circuit", "name", "zo_ohm", "bo_deg", "stub_kind", "stub_at",
-                                      "zs_ohm", "bs_deg", "zin_r_ohm", "zin_x_ohm", "mismatch",
-                                      "line_mm", "stub_mm", "note"},
-                                     band)),
-                      {}});
+    std::vector<std::string> head{"circuit",   "name",      "zo_ohm",   "bo_deg",  "stub_kind",
+                                  "stub_at",   "zs_ohm",    "bs_deg",   "zin_r_ohm", "zin_x_ohm",
+                                  "mismatch",  "line_mm",   "stub_mm"};
+    if (report.medium) {
+        const std::vector<std::string> physical = physicalCsvHead();
+        head.insert(head.end(), physical.begin(), physical.end());
+    }
+    head.push_back("note");
+    const std::size_t columns = head.size();
+    pieces.push_back({csvRow(csvHead(std::move(head), band)), {}});
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        addCsvRows(
-            pieces,
-            {std::to_string(d.circuit), designName(d), shortDoubleText(d.zo), shortDoubleText(d.bo),
-             d.stub ? std::string(stubKindName(d.stub->open)) : "",
-             d.stub ? (d.stub->atInput ? "input" : "load") : "",
-             d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
-             shortDoubleText(d.zin.real()), shortDoubleText(d.zin.imag()), optionalText(d.mismatch),
-             optionalText(d.lineMm), optionalText(d.stubMm), ""},
-            bandOf(report, k), band);
+        std::vector<std::string> fields{
+            std::to_string(d.circuit), designName(d), shortDoubleText(d.zo), shortDoubleText(d.bo),
+            d.stub ? std::string(stubKindName(d.stub->open)) : "",
+            d.stub ? (d.stub->atInput ? "input" : "load") : "",
+            d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
+            shortDoubleText(d.zin.real()), shortDoubleText(d.zin.imag()), optionalText(d.mismatch),
+            optionalText(d.lineMm), optionalText(d.stubMm)};
+        std::string note;
+        if (report.medium) {
+            const std::vector<std::string> physical = physicalCsvFields(report, k);
+            fields.insert(fields.end(), physical.begin(), physical.end());
+            if (!report.physical[k].made()) {
+                note = "cannot be made: " + report.physical[k].refusal;
+            }
+        }
+        fields.push_back(note);
+        addCsvRows(pieces, std::move(fields), bandOf(report, k), band);
     }
-    const std::size_t width = csvHead(std::vector<std::string>(14), band).size();
+    const std::size_t width = csvHead(std::vector<std::string>(columns), band).size();
     std::string rest;
     for (const NoSolution& n : report.outcome.noSolution) {
         std::vector<std::string> row(width);

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "commands/analyze.h"
+#include "commands/analyze_medium.h"
 #include "commands/design.h"
+#include "commands/medium_option.h"
+#include "commands/physical_lines.h"
 #include "commands/response.h"
 #include "commands/stream.h"
 #include "touchstone/touchstone.h"
@@ -43,6 +46,9 @@ struct DesignReport {
     // With a design frequency: every design over the band, in the order of outcome.designs.
     std::optional<BandReport> band;
     int digits = defaultTableDigits;  // of the table
+    // With --medium: the medium, and the physical lines of each design of outcome.designs.
+    std::optional<MediumSetting> medium;
+    std::vector<PhysicalDesign> physical;
 };
 
 struct AnalysisReport {
@@ -50,6 +56,7 @@ struct AnalysisReport {
     AnalysisOutcome outcome;
     // With a design frequency (modes input and sparams): the transformer over the band.
     std::optional<BandReport> band;
+    std::optional<AnalysisInMedium> medium;  // with --medium
 };
 
 // Write the output to `out`; false when a write failed, which leaves the output cut short.

@@ -5,6 +5,7 @@
 #include "commands/numbers.h"
 #include "commands/report.h"
 #include "commands/report_forms.h"
+#include "commands/report_physical.h"
 
 namespace mivok::commands {
 
@@ -68,6 +69,9 @@ std::vector<Piece> analysisJsonText(const AnalysisReport& report) {
         out[std::string(roleName(c.mode)) + "_given"] = given(c.termination);
         out["result"] = impedance(r.first, r.second);
     }
+    if (report.medium) {
+        out["medium"] = analysisMediumJson(*report.medium);
+    }
     Sweeps sweeps;
     if (report.band) {
         // The transformer over the band, S11 against the reference.
@@ -106,6 +110,9 @@ std::string analysisTextLines(const AnalysisReport& report) {
     } else {
         out += table({{std::string(roleName(c.mode)), ohms(o.entered.R, o.entered.X)},
                       {std::string(resultName(c.mode)), ohms(r.first, r.second)}});
+    }
+    if (report.medium) {
+        out += analysisMediumText(*report.medium);
     }
     if (report.band) {
         const band::Bandwidth& b = report.band->designs.front().bandwidth;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_options.h"
+#include "commands/medium_option.h"
 
 namespace mivok::commands {
 
@@ -20,6 +21,7 @@ struct DesignOptions {
     std::string circuits = "10,21,22,31,32";
     std::string vf = "1";
     std::string digits = "6";
+    MediumOptions medium;
 };
 
 struct AnalyzeOptions {
@@ -37,6 +39,7 @@ struct AnalyzeOptions {
     std::string generatorFormat;
     std::string design;  // --design FILE.json and --pick N
     std::string pick;
+    MediumOptions medium;
 };
 
 // The subcommand and its options on `app`; the parsed words land in `o`.
