@@ -53,7 +53,9 @@ void runSParameters(AnalysisReport& report, AnalysisInMedium& m) {
     m.s = s;
     m.dissipatedDb = media::dissipatedLossDb(s.s11, s.s21);
     const auto dB = [](std::complex<double> x) { return toFloat(20 * std::log10(std::abs(x))); };
-    const auto deg = [](std::complex<double> x) { return toFloat(std::arg(x) * 180 / std::numbers::pi); };
+    const auto deg = [](std::complex<double> x) {
+        return toFloat(std::arg(x) * 180 / std::numbers::pi);
+    };
     model::AnalysisResult& r = report.outcome.result;
     r.s11dB = dB(s.s11);
     r.s11deg = deg(s.s11);
@@ -77,8 +79,9 @@ bool analyzeInMedium(const AnalyzeOptions& o, double feedOhm, AnalysisReport& re
         return false;
     }
     if (o.common.bandOption()) {
-        error = "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
-                "--plot";
+        error =
+            "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
+            "--plot";
         return false;
     }
     if (setting->feed && c.mode == AnalysisMode::sparams) {
@@ -88,7 +91,8 @@ bool analyzeInMedium(const AnalyzeOptions& o, double feedOhm, AnalysisReport& re
     // The typed lengths in double: the physical lines are found from them.
     std::string ignored;
     const auto line = parsePair("--line", o.line, "", ignored);
-    const auto stubValues = c.circuit == 10 ? std::nullopt : parsePair("--stub", o.stub, "", ignored);
+    const auto stubValues =
+        c.circuit == 10 ? std::nullopt : parsePair("--stub", o.stub, "", ignored);
     std::optional<PartKind> stub;
     if (c.circuit != 10) {
         stub = c.circuit % 10 == 0 ? PartKind::openStub : PartKind::shortedStub;
@@ -127,7 +131,9 @@ std::string analysisMediumText(const AnalysisInMedium& m) {
     }
     out += "\n";
     for (const PhysicalPart& p : m.transformer.parts) {
-        out += std::string(p.kind == PartKind::feed ? "feed" : p.shunt() ? "stub" : "line") +
+        out += std::string(p.kind == PartKind::feed ? "feed"
+                           : p.shunt()              ? "stub"
+                                                    : "line") +
                "       " + roundedText(p.zo, 6) + " Ohm, " + fixedText(p.builtM() * 1e3, 2) +
                " mm" + (p.width > 0 ? ", width " + fixedText(p.width * 1e3, 3) + " mm" : "") +
                ", eeff " + fixedText(p.eeff, 4) +

@@ -16,9 +16,9 @@ struct AnalysisReport;
 
 struct AnalysisInMedium {
     MediumSetting setting;
-    PhysicalDesign transformer;  // input to load, a feed last
-    std::complex<double> seen;   // --mode input: the load through the feed
-    std::complex<double> input;  // --mode input: the transformer's input with the loss
+    PhysicalDesign transformer;           // input to load, a feed last
+    std::complex<double> seen;            // --mode input: the load through the feed
+    std::complex<double> input;           // --mode input: the transformer's input with the loss
     std::optional<media::SParameters> s;  // --mode sparams, referred to 50 Ohm
     // -10 log10 of the power passed on over the power accepted: the transformer's between its
     // input and the load it sees (--mode input) or between 50 Ohm ports (--mode sparams), and

@@ -18,8 +18,8 @@ bool cableZo(const DesignOptions& o, DesignCase& c, double zo, std::string& erro
           std::tuple{&o.stubZo, &defaults.stubZo, c.stubZo, "--stub-zo"}}) {
         if (*given != *fallback && value != zo) {
             error = std::string(name) + ": " + inQuotes(*given) +
-                    " is not the cable's Zo: expected " + shortDoubleText(zo) +
-                    " Ohm or no " + name + " with --medium cable:";
+                    " is not the cable's Zo: expected " + shortDoubleText(zo) + " Ohm or no " +
+                    name + " with --medium cable:";
             return false;
         }
     }
@@ -83,9 +83,14 @@ void designInputStubsWithLoss(DesignReport& report) {
             const media::InputStubSolution& x = solutions[k];
             const double bo = physicalPartOfLength(s, PartKind::line, c.lineZo, x.lineLength).deg;
             const double bs = physicalPartOfLength(s, kind, c.stubZo, x.stubLength).deg;
-            found[k].push_back(Design{31 + static_cast<int>(k), c.lineZo, bo,
-                                      StubDesign{open, true, c.stubZo, bs}, x.zin,
-                                      mismatch(x.zin, o.desired), {}, {}});
+            found[k].push_back(Design{31 + static_cast<int>(k),
+                                      c.lineZo,
+                                      bo,
+                                      StubDesign{open, true, c.stubZo, bs},
+                                      x.zin,
+                                      mismatch(x.zin, o.desired),
+                                      {},
+                                      {}});
         }
     }
     for (const int circuit : {31, 32}) {
@@ -122,8 +127,9 @@ void dropWhatCableCannotMake(DesignReport& report) {
     }
     o.designs = std::move(kept);
     report.physical = std::move(physical);
-    std::stable_sort(o.noSolution.begin(), o.noSolution.end(),
-                     [](const NoSolution& a, const NoSolution& b) { return a.circuit < b.circuit; });
+    std::stable_sort(
+        o.noSolution.begin(), o.noSolution.end(),
+        [](const NoSolution& a, const NoSolution& b) { return a.circuit < b.circuit; });
 }
 
 }  // namespace
@@ -138,8 +144,9 @@ bool readDesignMedium(const DesignOptions& o, double feedOhm, DesignReport& repo
         return true;
     }
     if (o.common.bandOption()) {
-        error = "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
-                "--plot";
+        error =
+            "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
+            "--plot";
         return false;
     }
     if (o.vf != DesignOptions{}.vf) {

@@ -27,6 +27,7 @@ std::vector<Group> groupsOf(std::string_view command) {
             {"Load and input",
              {"--load", "--load-format", "--load-file", "--input", "--input-format", "--freq"}},
             {"Circuits", {"--circuits", "--stub-zo", "--line-zo", "--zo-limits", "--vf"}},
+            {"Medium", {"--medium", "--feed"}},
             {"Band", {"--sweep", "--threads"}},
             {"Files", {"--touchstone", "--spice", "--ref", "--plot", "--paper"}},
             {"Output", {"--json", "--csv", "--digits", "--help", "--version"}},
@@ -34,6 +35,7 @@ std::vector<Group> groupsOf(std::string_view command) {
     }
     return {
         {"Transformer", {"--circuit", "--line", "--stub", "--stub-kind", "--design", "--pick"}},
+        {"Medium", {"--medium", "--feed"}},
         {"Computation and terminations",
          {"--mode", "--load", "--load-format", "--measured", "--input-format", "--generator",
           "--generator-format", "--freq"}},

@@ -64,10 +64,11 @@ void addMediumOptions(CLI::App& command, MediumOptions& o) {
     command
         .add_option("--medium", o.medium,
                     "the lines' medium, for their widths, physical lengths and loss at --freq: "
-                    "microstrip:er=4.4,h=1.6mm,t=35um[,tand=0.02][,sigma=5.8e7], "
+                    "microstrip:er=4.4,h=1.6mm,t=35um[,tand=..][,sigma=..], "
                     "stripline:er=..,b=..,t=.., cpw:er=..,h=..,s=..[,grounded], "
-                    "coax:er=..,D=.. (or vf=..), or "
-                    "cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz")
+                    "coax:er=..,D=.. (or vf=..), or cable:zo=50,vf=0.66,loss=L1@F1,L2@F2 "
+                    "(e.g. loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz); lossless without tand, "
+                    "sigma or loss")
         ->type_name("MEDIUM");
     command
         .add_option("--feed", o.feed,
@@ -81,8 +82,9 @@ bool readMediumOptions(const MediumOptions& o, const std::optional<double>& freq
     setting.reset();
     if (o.medium.empty()) {
         if (!o.feed.empty()) {
-            error = "--feed: needs --medium, the line the feed is made of, e.g. --medium "
-                    "cable:zo=50,vf=0.66";
+            error =
+                "--feed: needs --medium, the line the feed is made of, e.g. --medium "
+                "cable:zo=50,vf=0.66";
             return false;
         }
         return true;
@@ -123,14 +125,20 @@ std::complex<double> throughFeed(const MediumSetting& s, std::complex<double> lo
 std::string mediumLine(const MediumSetting& s) {
     // The text as given where it is plain ASCII (a medium that was read has no control
     // characters), else as an error line quotes it.
-    const bool plain = std::all_of(s.text.begin(), s.text.end(),
-                                   [](char ch) { return ch > ' ' && ch < 127; });
-    std::string line = (plain ? s.text : media::quoted(s.text)) + (s.medium.lossy() ? ", with its loss" : ", lossless");
+    const bool plain =
+        std::all_of(s.text.begin(), s.text.end(), [](char ch) { return ch > ' ' && ch < 127; });
+    const std::string text = plain ? s.text : media::quoted(s.text);
+    std::string line = s.medium.lossy() ? "with its loss" : "lossless";
     if (s.feed) {
         line += "; feed " + shortDoubleText(s.feed->lengthM) + " m of " +
                 shortDoubleText(s.feed->zo) + " Ohm";
     }
-    return line;
+    // Under the medium's text where the two do not fit in the table's 80 columns.
+    const std::size_t indent = 11;
+    if (indent + text.size() + 2 + line.size() > 80) {
+        return text + "\n" + std::string(indent, ' ') + line;
+    }
+    return text + ", " + line;
 }
 
 }  // namespace mivok::commands

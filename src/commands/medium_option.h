@@ -50,7 +50,8 @@ bool readMediumOptions(const MediumOptions& o, const std::optional<double>& freq
 // What a load is seen as through the feed (the load itself without one).
 std::complex<double> throughFeed(const MediumSetting& s, std::complex<double> load);
 
-// The medium in a few words for the table: "microstrip:er=4.4,h=1.6mm,t=35um, lossless".
+// The medium in a few words for the table: "microstrip:er=4.4,h=1.6mm,t=35um, lossless"; a
+// long one in two lines, the second indented to the table's values.
 std::string mediumLine(const MediumSetting& s);
 
 }  // namespace mivok::commands

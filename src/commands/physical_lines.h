@@ -18,13 +18,13 @@ enum class PartKind { line, openStub, shortedStub, feed };
 
 struct PhysicalPart {
     PartKind kind = PartKind::line;
-    double zo = 0;   // the Zo the width is made for (at f0)
-    double deg = 0;  // electrical length at f0
+    double zo = 0;        // the Zo the width is made for (at f0)
+    double deg = 0;       // electrical length at f0
     std::string refusal;  // why the medium cannot make it; empty when it can
     double width = 0;     // m (coax: the inner conductor's diameter)
     double zoQuasiStatic = 0;
-    double eeff = 1;         // at f0
-    double lengthM = 0;      // of the electrical length, before an open end's extension
+    double eeff = 1;                 // at f0
+    double lengthM = 0;              // of the electrical length, before an open end's extension
     std::optional<double> openEndM;  // the extension subtracted from an open stub
     media::Propagation line;         // at f0, with the medium's loss
     bool shunt() const { return kind == PartKind::openStub || kind == PartKind::shortedStub; }
@@ -42,13 +42,11 @@ struct PhysicalDesign {
 // A line or stub of `zo` and `deg` at f0 in the medium.
 PhysicalPart physicalPart(const MediumSetting& s, PartKind kind, double zo, double deg);
 // The same part with its physical length given (m), its electrical length following from it.
-PhysicalPart physicalPartOfLength(const MediumSetting& s, PartKind kind, double zo,
-                                  double lengthM);
+PhysicalPart physicalPartOfLength(const MediumSetting& s, PartKind kind, double zo, double lengthM);
 
 // The transformer's parts (the feed added last): `stubAtInput` puts the stub before the line.
 PhysicalDesign physicalDesign(const MediumSetting& s, double zo, double bo,
-                              std::optional<PartKind> stub, double zs, double bs,
-                              bool stubAtInput);
+                              std::optional<PartKind> stub, double zs, double bs, bool stubAtInput);
 PhysicalDesign withFeed(const MediumSetting& s, PhysicalDesign d);
 
 // The input impedance of the parts terminated in `load`, with the medium's loss; the feed

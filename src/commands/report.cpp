@@ -325,9 +325,9 @@ std::string designTextTable(const DesignReport& report) {
 std::vector<Piece> designCsvText(const DesignReport& report) {
     const BandReport* band = report.band ? &*report.band : nullptr;
     std::vector<Piece> pieces;
-    std::vector<std::string> head{"circuit",   "name",      "zo_ohm",   "bo_deg",  "stub_kind",
-                                  "stub_at",   "zs_ohm",    "bs_deg",   "zin_r_ohm", "zin_x_ohm",
-                                  "mismatch",  "line_mm",   "stub_mm"};
+    std::vector<std::string> head{"circuit",  "name",    "zo_ohm", "bo_deg",    "stub_kind",
+                                  "stub_at",  "zs_ohm",  "bs_deg", "zin_r_ohm", "zin_x_ohm",
+                                  "mismatch", "line_mm", "stub_mm"};
     if (report.medium) {
         const std::vector<std::string> physical = physicalCsvHead();
         head.insert(head.end(), physical.begin(), physical.end());
@@ -337,13 +337,19 @@ std::vector<Piece> designCsvText(const DesignReport& report) {
     pieces.push_back({csvRow(csvHead(std::move(head), band)), {}});
     for (std::size_t k = 0; k < report.outcome.designs.size(); ++k) {
         const Design& d = report.outcome.designs[k];
-        std::vector<std::string> fields{
-            std::to_string(d.circuit), designName(d), shortDoubleText(d.zo), shortDoubleText(d.bo),
-            d.stub ? std::string(stubKindName(d.stub->open)) : "",
-            d.stub ? (d.stub->atInput ? "input" : "load") : "",
-            d.stub ? shortDoubleText(d.stub->zs) : "", d.stub ? shortDoubleText(d.stub->bs) : "",
-            shortDoubleText(d.zin.real()), shortDoubleText(d.zin.imag()), optionalText(d.mismatch),
-            optionalText(d.lineMm), optionalText(d.stubMm)};
+        std::vector<std::string> fields{std::to_string(d.circuit),
+                                        designName(d),
+                                        shortDoubleText(d.zo),
+                                        shortDoubleText(d.bo),
+                                        d.stub ? std::string(stubKindName(d.stub->open)) : "",
+                                        d.stub ? (d.stub->atInput ? "input" : "load") : "",
+                                        d.stub ? shortDoubleText(d.stub->zs) : "",
+                                        d.stub ? shortDoubleText(d.stub->bs) : "",
+                                        shortDoubleText(d.zin.real()),
+                                        shortDoubleText(d.zin.imag()),
+                                        optionalText(d.mismatch),
+                                        optionalText(d.lineMm),
+                                        optionalText(d.stubMm)};
         std::string note;
         if (report.medium) {
             const std::vector<std::string> physical = physicalCsvFields(report, k);

@@ -115,10 +115,10 @@ std::string physicalTextSection(const DesignReport& report) {
             }
         }
         if (!report.physical[k].made()) {
-            refusals += "circuit " + std::to_string(d.circuit) +
-                        (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub"
-                                : "") +
-                        ": cannot be made: " + report.physical[k].refusal + "\n";
+            refusals +=
+                "circuit " + std::to_string(d.circuit) +
+                (d.stub ? " with the " + std::string(stubKindName(d.stub->open)) + " stub" : "") +
+                ": cannot be made: " + report.physical[k].refusal + "\n";
         }
     }
     out += foldedTable(rows, 3, {2, 3, 1}, tableWidth);
@@ -139,10 +139,10 @@ Json mediumJson(const DesignReport& report) {
              {"width_for", disperses(s.medium) ? "zo_at_f0" : "zo"},
              {"open_end", disperses(s.medium) ? Json("hammerstad") : Json(nullptr)}};
     if (s.feed) {
-        out["feed"] = Json{{"length_m", number(s.feed->lengthM)},
-                           {"zo", number(s.feed->zo)},
-                           {"load_seen", impedance(report.outcome.load.real(),
-                                                   report.outcome.load.imag())}};
+        out["feed"] =
+            Json{{"length_m", number(s.feed->lengthM)},
+                 {"zo", number(s.feed->zo)},
+                 {"load_seen", impedance(report.outcome.load.real(), report.outcome.load.imag())}};
     } else {
         out["feed"] = nullptr;
     }

@@ -1,0 +1,306 @@
+// `mivok design` and `mivok analyze` with --medium and --feed, as whole processes: the physical
+// lines of each design checked against the medium's own formulas, a cable's designs, the match
+// reached with a lossy cable and the mismatch of the same hardware designed without its loss,
+// the dissipated loss of a matched line, and every bad option in one line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "commands/run_program.h"
+#include "media/lossy.h"
+#include "media/medium.h"
+#include "media/physical.h"
+
+namespace {
+
+using mivok::testing::ProgramRun;
+using mivok::testing::runProgram;
+using mivok::testing::usageLine;
+using nlohmann::json;
+namespace media = mivok::media;
+
+const std::string fr4 = "microstrip:er=4.4,h=1.6mm,t=35um";
+const std::string rg58 = "cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz";
+const std::string rg58Lossless = "cable:zo=50,vf=0.66";
+
+json jsonOf(const std::vector<std::string>& args) {
+    const ProgramRun run = runProgram(args);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return run.exitStatus == 0 ? json::parse(run.out) : json();
+}
+
+media::Medium mediumOf(const std::string& text) {
+    const media::MediumParse parsed = media::parseMedium(text);
+    EXPECT_TRUE(parsed.medium) << parsed.error;
+    return parsed.medium.value_or(media::Medium{});
+}
+
+TEST(MediumCommand, WithoutAMediumTheOutputIsAsBefore) {
+    // The options add nothing to any form when they are not given.
+    for (const std::string form : {"", "--json", "--csv"}) {
+        std::vector<std::string> args{"design", "--load", "60-j80", "--freq", "2.4GHz"};
+        if (!form.empty()) {
+            args.push_back(form);
+        }
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.out.find("medium"), std::string::npos) << form;
+        EXPECT_EQ(run.out.find("physical"), std::string::npos) << form;
+        EXPECT_EQ(run.out.find("eeff"), std::string::npos) << form;
+    }
+}
+
+// Each line and stub of each design on FR-4: its width gives the design's Zo at f0 by the
+// medium's own formulas, its eeff is that width's at f0, its length is the electrical length at
+// that eeff, an open stub is shorter by Hammerstad's extension; a Zo the board cannot make is
+// refused with the range, and the document holds no NaN or infinity.
+TEST(MediumCommand, EveryLineOnABoardHasTheWidthAndLengthOfItsZoAndDegrees) {
+    const double f0 = 2.4e9;
+    const json out =
+        jsonOf({"design", "--load", "60-j80", "--freq", "2.4GHz", "--medium", fr4, "--json"});
+    const media::Medium m = mediumOf(fr4);
+    ASSERT_EQ(out["designs"].size(), 9u);
+    EXPECT_EQ(out["medium"]["width_for"], "zo_at_f0");
+    int made = 0;
+    int refused = 0;
+    int openEnds = 0;
+    for (const json& d : out["designs"]) {
+        ASSERT_TRUE(d.contains("physical"));
+        for (const json& p : d["physical"]) {
+            if (p.contains("refusal")) {
+                ++refused;
+                EXPECT_NE(p["refusal"].get<std::string>().find("<= W/h <="), std::string::npos);
+                continue;
+            }
+            ++made;
+            const double w = p["width_mm"].get<double>() / 1e3;
+            const media::LineProperties at = media::atFrequency(m, w, f0);
+            EXPECT_NEAR(at.zo, p["zo"].get<double>(), 1e-9 * at.zo);
+            EXPECT_NEAR(at.eeff, p["eeff"].get<double>(), 1e-12);
+            EXPECT_NEAR(media::quasiStatic(m, w).zo, p["zo_quasi_static"].get<double>(), 1e-9);
+            double length = media::physicalLength(p["deg"].get<double>(), at.eeff, f0);
+            if (p["kind"] == "open stub") {
+                ++openEnds;
+                length -= *media::openEndExtension(m, w);
+                EXPECT_NEAR(p["open_end_mm"].get<double>(), 0.62, 0.01);  // 50 Ohm on FR-4
+            } else {
+                EXPECT_FALSE(p.contains("open_end_mm"));
+            }
+            EXPECT_NEAR(p["length_mm"].get<double>(), length * 1e3, 1e-9);
+        }
+    }
+    EXPECT_EQ(made, 16);
+    EXPECT_EQ(refused, 1);  // the line of circuit 10, 187 Ohm
+    EXPECT_EQ(openEnds, 4);
+    const std::string text = out.dump();
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+
+    const ProgramRun table =
+        runProgram({"design", "--load", "60-j80", "--freq", "2.4GHz", "--medium", fr4});
+    EXPECT_EQ(table.exitStatus, 0);
+    EXPECT_NE(table.out.find("circuit 10: cannot be made: the line of 187.083 Ohm: W/h = "),
+              std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("Hammerstad's open-end extension"), std::string::npos);
+    std::size_t said = 0;
+    for (std::size_t at = 0;
+         (at = table.out.find("T-junction and via not modelled", at)) != std::string::npos; ++at) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u);
+    for (std::size_t start = 0, end; (end = table.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        // The table's rows within 80 columns; a reason is one line, as the other reasons are.
+        const std::string row = table.out.substr(start, end - start);
+        if (!std::regex_search(row, std::regex("^circuits? [0-9][^:]*: "))) {
+            EXPECT_LE(row.size(), 80u) << row;
+        }
+    }
+}
+
+// A cable makes its own Zo only: circuits 31 and 32 of its Zo are built, circuits 10, 21 and
+// 22 are named with the Zo they need (the one the design without a medium has).
+TEST(MediumCommand, ACableBuildsOnlyItsOwnZo) {
+    const std::vector<std::string> base{"design", "--load", "200+100j", "--freq", "14.2MHz"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--medium", rg58Lossless});
+    const ProgramRun run = runProgram(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::vector<std::string> plain = base;
+    plain.push_back("--json");
+    const json free = jsonOf(plain);
+    for (const json& d : free["designs"]) {
+        const int circuit = d["circuit"];
+        char line[120];
+        std::snprintf(line, sizeof line,
+                      "circuit %d: no solution: needs Zo = %.6g Ohm: not this cable", circuit,
+                      d["zo"].get<double>());
+        if (circuit == 21 || circuit == 22) {
+            EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+        }
+    }
+    args.push_back("--json");
+    const json cable = jsonOf(args);
+    ASSERT_EQ(cable["designs"].size(), 4u);
+    for (const json& d : cable["designs"]) {
+        EXPECT_GE(d["circuit"].get<int>(), 31);
+        EXPECT_EQ(d["zo"], 50);
+        EXPECT_EQ(d["stub"]["zs"], 50);
+        EXPECT_LE(d["mismatch"].get<double>(), 1e-9);
+    }
+}
+
+// The input of the HF transformer: the feed from the load, then the line, the stub across the
+// input, each length (m) as the JSON gives it, in the cable's lossy line.
+std::complex<double> hfInput(const media::Medium& m, double lineM, double stubM, bool open) {
+    const media::Propagation p = media::propagation(m, 0, 14.2e6);
+    media::Port port = media::throughLine(p, 20, media::Port::impedance({200, 100}));
+    port = media::throughLine(p, lineM, port);
+    port = media::inParallel(
+        port, media::stubInput(p, stubM, open ? media::StubEnd::open : media::StubEnd::shorted));
+    return port.v / port.i;
+}
+
+// 20 m of lossy cable between a 200+100j load and the transformer at 14.2 MHz: designed with
+// the loss, circuits 31 and 32 match (checked again with the cable's own lossy lines); the
+// same hardware designed without the loss, analysed with it, leaves VSWR about 1.65.
+TEST(MediumCommand, ALossyFeedIsMatchedOnlyWhenDesignedWithItsLoss) {
+    const std::vector<std::string> hf{"--load", "200+100j", "--freq", "14.2MHz", "--feed", "20m"};
+    std::vector<std::string> lossy{"design", "--medium", rg58, "--json"};
+    lossy.insert(lossy.end(), hf.begin(), hf.end());
+    const json withLoss = jsonOf(lossy);
+    const media::Medium cable = mediumOf(rg58);
+    ASSERT_EQ(withLoss["designs"].size(), 4u);
+    for (const json& d : withLoss["designs"]) {
+        const double mismatch = d["mismatch"];
+        EXPECT_LE(mismatch, 1e-6);
+        const json& parts = d["physical"];
+        ASSERT_EQ(parts.size(), 3u);  // stub, line, feed
+        EXPECT_EQ(parts[2]["kind"], "feed");
+        const std::complex<double> zin =
+            hfInput(cable, parts[1]["length_mm"].get<double>() / 1e3,
+                    parts[0]["length_mm"].get<double>() / 1e3, d["stub"]["kind"] == "open");
+        EXPECT_LE(std::abs((zin - 50.0) / (zin + 50.0)), 1e-6) << zin;
+    }
+    std::vector<std::string> table{"design", "--medium", rg58, "--circuits", "31"};
+    table.insert(table.end(), hf.begin(), hf.end());
+    const ProgramRun printed = runProgram(table);
+    EXPECT_NE(printed.out.find("31       shorted  50.0000+j0.0000  >60"), std::string::npos)
+        << printed.out;
+
+    // The lossless design of the same hardware, and its input with the cable's loss.
+    std::vector<std::string> lossless{"design",     "--medium", rg58Lossless,
+                                      "--circuits", "31",       "--json"};
+    lossless.insert(lossless.end(), hf.begin(), hf.end());
+    const json without = jsonOf(lossless);
+    ASSERT_EQ(without["designs"].size(), 2u);
+    const json& shorted = without["designs"][1];
+    ASSERT_EQ(shorted["stub"]["kind"], "shorted");
+    char line[64];
+    char stub[64];
+    std::snprintf(line, sizeof line, "50,%.17g", shorted["bo"].get<double>());
+    std::snprintf(stub, sizeof stub, "50,%.17g", shorted["stub"]["bs"].get<double>());
+    std::vector<std::string> analyze{"analyze", "--circuit", "35",    "--line",   line, "--stub",
+                                     stub,      "--mode",    "input", "--medium", rg58};
+    analyze.insert(analyze.end(), hf.begin(), hf.end());
+    const ProgramRun analysed = runProgram(analyze);
+    ASSERT_EQ(analysed.exitStatus, 0) << analysed.err;
+    std::smatch z;
+    ASSERT_TRUE(
+        std::regex_search(analysed.out, z, std::regex("input +([-0-9.e]+)([-+][0-9.e]+)j Ohm")))
+        << analysed.out;
+    const std::complex<double> zin{std::stod(z[1]), std::stod(z[2])};
+    const double gamma = std::abs((zin - 50.0) / (zin + 50.0));
+    const double vswr = (1 + gamma) / (1 - gamma);
+    EXPECT_GT(vswr, 1.60) << analysed.out;
+    EXPECT_LT(vswr, 1.70) << analysed.out;
+}
+
+// A matched line dissipates alpha * length: 90 degrees of the cable at 14.2 MHz, the cable's
+// loss fitted to its two datasheet points as k1 sqrt(f) + k2 f. Terminated in its Zo and
+// between 50 Ohm ports the two forms of the loss agree; a lossless medium dissipates nothing.
+TEST(MediumCommand, AMatchedLineDissipatesItsAttenuation) {
+    const double dbPerNp = 20 / std::log(10.0);
+    const double a1 = 4.3 / 100 / dbPerNp;  // Np/m at 10 MHz
+    const double a2 = 14.6 / 100 / dbPerNp;
+    // a1 = k1 sqrt(1e7) + k2 1e7, a2 = k1 sqrt(1e8) + k2 1e8
+    const double s1 = std::sqrt(1e7);
+    const double s2 = std::sqrt(1e8);
+    const double k2 = (a2 - a1 * s2 / s1) / (1e8 - 1e7 * s2 / s1);
+    const double k1 = (a1 - k2 * 1e7) / s1;
+    const double f = 14.2e6;
+    const double length = 0.25 * 299792458.0 * 0.66 / f;
+    const double expected = (k1 * std::sqrt(f) + k2 * f) * length * dbPerNp;
+    for (const std::string mode : {"input", "sparams"}) {
+        std::vector<std::string> args{"analyze", "--circuit", "10", "--line",
+                                      "50,90",   "--mode",    mode, "--freq",
+                                      "14.2MHz", "--medium",  rg58, "--json"};
+        if (mode == "input") {
+            args.insert(args.end(), {"--load", "50"});
+        }
+        const json out = jsonOf(args);
+        EXPECT_NEAR(out["medium"]["dissipated_db"].get<double>(), expected, 1e-9) << mode;
+    }
+    const json none = jsonOf({"analyze", "--circuit", "30", "--line", "50,40", "--stub", "50,30",
+                              "--mode", "input", "--load", "20-30j", "--freq", "14.2MHz",
+                              "--medium", rg58Lossless, "--json"});
+    EXPECT_NEAR(none["medium"]["dissipated_db"].get<double>(), 0, 1e-12);
+}
+
+TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
+    const std::vector<std::string> design{"design", "--load", "60-j80", "--freq", "2.4GHz"};
+    struct Case {
+        std::vector<std::string> extra;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--medium", "wire:er=2"}, ""},  // the medium's own error, checked by its start
+        {{"--feed", "20m"},
+         "--feed: needs --medium, the line the feed is made of, e.g. --medium cable:zo=50,vf=0.66"},
+        {{"--medium", rg58, "--feed", "20"},
+         "--feed: \"20\" is not a length above 0 and up to 1000 km: expected a length with its "
+         "unit, e.g. 20m, 65ft or 300mm"},
+        {{"--medium", rg58, "--feed", "-3m"},
+         "--feed: \"-3m\" is not a length above 0 and up to 1000 km: expected a length with its "
+         "unit, e.g. 20m, 65ft or 300mm"},
+        {{"--medium", fr4, "--vf", "0.66"},
+         "--vf: not used with --medium, whose lines have their own velocity"},
+        {{"--medium", rg58, "--line-zo", "75"},
+         "--line-zo: \"75\" is not the cable's Zo: expected 50 Ohm or no --line-zo with --medium "
+         "cable:"},
+        {{"--medium", fr4, "--sweep", "2GHz:3GHz"},
+         "--medium: works at --freq alone, without --sweep, --touchstone, --spice and --plot"},
+        {{"--medium", fr4, "--feed", "10mm", "--ref", "500"}, "--feed: a feed of 500 Ohm (--ref) "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = design;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.exitStatus, 2) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+        const std::string start = "mivok: design: " + (c.line.empty() ? "--medium: " : c.line);
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const ProgramRun noFrequency = runProgram({"design", "--load", "60-j80", "--medium", fr4});
+    EXPECT_EQ(noFrequency.err,
+              usageLine("design",
+                        "--medium: needs --freq, expected the design frequency, e.g. --freq "
+                        "2.4GHz"));
+    const ProgramRun mode =
+        runProgram({"analyze", "--circuit", "10", "--line", "50,90", "--mode", "load", "--measured",
+                    "50", "--freq", "1GHz", "--medium", fr4});
+    EXPECT_EQ(mode.err, usageLine("analyze",
+                                  "--medium: with --mode input or sparams, whose "
+                                  "transformer ends in a known load"));
+}
+
+}  // namespace
