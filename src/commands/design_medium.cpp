@@ -72,7 +72,8 @@ void designInputStubsWithLoss(DesignReport& report) {
     std::vector<Design> found[2];
     for (const bool open : {true, false}) {
         const PartKind kind = open ? PartKind::openStub : PartKind::shortedStub;
-        const PhysicalPart stub = physicalPartOfLength(s, kind, c.stubZo, 0);
+        // The stub's line (its kind's own checks come with its length).
+        const PhysicalPart stub = physicalPartOfLength(s, PartKind::line, c.stubZo, 0);
         if (!line.refusal.empty() || !stub.refusal.empty()) {
             continue;
         }
@@ -102,6 +103,10 @@ void designInputStubsWithLoss(DesignReport& report) {
             o.noSolution.push_back({circuit, "a line of Zo = " + shortDoubleText(c.lineZo) +
                                                  " Ohm with its loss cannot bring the load's "
                                                  "conductance to the input's"});
+        } else if (designs.size() == 1) {
+            o.noSolution.push_back(
+                {circuit, "with the " + std::string(stubKindName(!designs.front().stub->open)) +
+                              " stub and the loss, the line and stub reach no input"});
         }
         o.designs.insert(o.designs.end(), designs.begin(), designs.end());
     }

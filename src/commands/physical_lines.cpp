@@ -1,14 +1,10 @@
 #include "commands/physical_lines.h"
 
-#include <numbers>
-
 #include "commands/numbers.h"
 
 namespace mivok::commands {
 
 namespace {
-
-constexpr double degPerRad = 180 / std::numbers::pi;
 
 // The width for zo at f0 and the line it makes; the refusal when the medium cannot make it.
 PhysicalPart madeFor(const MediumSetting& s, PartKind kind, double zo) {
@@ -67,7 +63,10 @@ PhysicalPart physicalPartOfLength(const MediumSetting& s, PartKind kind, double 
                                   double lengthM) {
     PhysicalPart p = madeFor(s, kind, zo);
     p.lengthM = lengthM;
-    p.deg = media::lossless(p.line).gamma.imag() * lengthM * degPerRad;
+    // The inverse of physicalLength, so that a length given comes back from its degrees.
+    if (p.refusal.empty()) {
+        p.deg = lengthM / media::physicalLength(1, p.eeff, s.f0Hz);
+    }
     shortenOpenEnd(s, p);
     return p;
 }

@@ -255,6 +255,50 @@ TEST(MediumCommand, AMatchedLineDissipatesItsAttenuation) {
     EXPECT_NEAR(none["medium"]["dissipated_db"].get<double>(), 0, 1e-12);
 }
 
+// On a lossy board both stub kinds of circuits 31 and 32 are designed with the loss: the
+// input of each, rebuilt from the printed widths and lengths (an open stub's electrical length
+// is its cut length and its open end), is the desired one; circuit 21, designed without the
+// loss, shows the mismatch the loss leaves.
+TEST(MediumCommand, ALossyBoardsInputStubsMatchWithTheirOpenEnds) {
+    const std::string board = fr4 + ",tand=0.02,sigma=5.8e7";
+    const double f0 = 2.4e9;
+    const json out = jsonOf({"design", "--load", "60-j80", "--freq", "2.4GHz", "--medium", board,
+                             "--circuits", "21,31,32", "--json"});
+    const media::Medium m = mediumOf(board);
+    int matched = 0;
+    for (const json& d : out["designs"]) {
+        const json& parts = d["physical"];
+        const auto lineOf = [&](const json& p) {
+            return media::propagation(m, p["width_mm"].get<double>() / 1e3, f0);
+        };
+        const bool open = d["stub"]["kind"] == "open";
+        const auto end = open ? media::StubEnd::open : media::StubEnd::shorted;
+        const json& stub = d["circuit"] == 21 ? parts[1] : parts[0];
+        const json& line = d["circuit"] == 21 ? parts[0] : parts[1];
+        const double stubM =
+            (stub["length_mm"].get<double>() + stub.value("open_end_mm", 0.0)) / 1e3;
+        const media::Port stubPort = media::stubInput(lineOf(stub), stubM, end);
+        media::Port port = media::Port::impedance({60, -80});
+        if (d["circuit"] == 21) {
+            port = media::inParallel(port, stubPort);
+        }
+        port = media::throughLine(lineOf(line), line["length_mm"].get<double>() / 1e3, port);
+        if (d["circuit"] != 21) {
+            port = media::inParallel(port, stubPort);
+        }
+        const std::complex<double> zin = port.v / port.i;
+        const double gamma = std::abs((zin - 50.0) / (zin + 50.0));
+        EXPECT_NEAR(gamma, d["mismatch"].get<double>(), 1e-9) << d.dump();
+        if (d["circuit"] == 21) {
+            EXPECT_GT(gamma, 0.01);
+        } else {
+            EXPECT_LE(gamma, 1e-9);
+            ++matched;
+        }
+    }
+    EXPECT_EQ(matched, 4);
+}
+
 TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
     const std::vector<std::string> design{"design", "--load", "60-j80", "--freq", "2.4GHz"};
     struct Case {
