@@ -8,6 +8,7 @@
 
 #include "commands/analyze.h"
 #include "commands/design_file.h"
+#include "commands/medium_band.h"
 #include "commands/subcommands.h"
 
 namespace mivok::commands {
@@ -234,6 +235,10 @@ bool addAnalysisBand(const AnalyzeOptions& o, const BandRequest& request, double
                              {},
                              {},
                              {}});
+    if (report.medium) {
+        band->designs.back().network.cascade =
+            cascadeIn(report.medium->setting, report.medium->transformer);
+    }
     if (!sweepAndExport(o.common, *band, result, error)) {
         return false;
     }
@@ -282,7 +287,7 @@ Result runAnalyzeCommand(const AnalyzeOptions& given) {
                       ": a band needs --mode input or sparams, whose transformer ends in a known "
                       "load");
     }
-    if (start->frequency && terminated && !report.medium &&
+    if (start->frequency && terminated &&
         !addAnalysisBand(o, start->request, *start->frequency, report, result, error)) {
         return failed(error);
     }

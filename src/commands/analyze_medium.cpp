@@ -71,17 +71,12 @@ bool analyzeInMedium(const AnalyzeOptions& o, double feedOhm, AnalysisReport& re
                      std::string& error) {
     std::optional<MediumSetting> setting;
     const AnalysisCase& c = report.analysisCase;
-    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, setting, error) || !setting) {
+    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, o.common.spice, setting, error) ||
+        !setting) {
         return error.empty();
     }
     if (c.mode != AnalysisMode::input && c.mode != AnalysisMode::sparams) {
         error = "--medium: with --mode input or sparams, whose transformer ends in a known load";
-        return false;
-    }
-    if (o.common.bandOption()) {
-        error =
-            "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
-            "--plot";
         return false;
     }
     if (setting->feed && c.mode == AnalysisMode::sparams) {

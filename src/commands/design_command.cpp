@@ -7,6 +7,7 @@
 
 #include "commands/design.h"
 #include "commands/design_medium.h"
+#include "commands/medium_band.h"
 #include "commands/numbers.h"
 #include "commands/subcommands.h"
 #include "model/matchable.h"
@@ -306,13 +307,19 @@ bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0
             ? fileLoadModel(report.file->data)
             : typedLoadModel(report.typedLoad->format,
                              enteredValues(o.load, !o.loadFormat.empty(), report.typedLoad->format),
-                             report.designCase.loadImmittance, f0Hz);
+                             report.medium ? report.medium->loadImmittanceAtEnd
+                                           : report.designCase.loadImmittance,
+                             f0Hz);
     for (const Design& d : report.outcome.designs) {
         band->designs.push_back(
             {designName(d), {transformerOf(d, f0Hz), load, report.outcome.desired}, {}, {}, {}});
     }
+    putInMedium(report, *band);
     if (!sweepAndExport(o.common, *band, result, error)) {
         return false;
+    }
+    if (report.medium) {
+        rankUnmadeLast(report.physical, *band);
     }
     report.band = std::move(band);
     return true;
@@ -379,7 +386,7 @@ Result runDesignCommand(const DesignOptions& o) {
     designInMedium(report);
     warnOfMismatches(report);
     Result result;
-    if (start->frequency && !report.medium &&
+    if (start->frequency &&
         !addDesignBand(o, start->request, *start->frequency, report, result, error)) {
         return failed(error);
     }

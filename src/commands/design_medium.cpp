@@ -35,6 +35,7 @@ void loadBehindFeed(DesignReport& report) {
     model::BasicImmittance<double> load;
     model::toImmittance(c.loadTyped.p, c.loadTyped.q, c.loadTyped.format, s.f0Hz / 1e9, load);
     s.loadAtEnd = {load.R, load.X};
+    s.loadImmittanceAtEnd = c.loadImmittance;
     if (!s.feed) {
         return;
     }
@@ -142,17 +143,12 @@ void dropWhatCableCannotMake(DesignReport& report) {
 bool readDesignMedium(const DesignOptions& o, double feedOhm, DesignReport& report,
                       std::string& error) {
     DesignCase& c = report.designCase;
-    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, report.medium, error)) {
+    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, o.common.spice, report.medium,
+                           error)) {
         return false;
     }
     if (!report.medium) {
         return true;
-    }
-    if (o.common.bandOption()) {
-        error =
-            "--medium: works at --freq alone, without --sweep, --touchstone, --spice and "
-            "--plot";
-        return false;
     }
     if (o.vf != DesignOptions{}.vf) {
         error = "--vf: not used with --medium, whose lines have their own velocity";

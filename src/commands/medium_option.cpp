@@ -78,7 +78,8 @@ void addMediumOptions(CLI::App& command, MediumOptions& o) {
 }
 
 bool readMediumOptions(const MediumOptions& o, const std::optional<double>& frequencyHz,
-                       double feedOhm, std::optional<MediumSetting>& setting, std::string& error) {
+                       double feedOhm, const std::string& spiceFolder,
+                       std::optional<MediumSetting>& setting, std::string& error) {
     setting.reset();
     if (o.medium.empty()) {
         if (!o.feed.empty()) {
@@ -98,7 +99,14 @@ bool readMediumOptions(const MediumOptions& o, const std::optional<double>& freq
         error = "--medium: needs --freq, expected the design frequency, e.g. --freq 2.4GHz";
         return false;
     }
-    MediumSetting s{*parsed.medium, o.medium, *frequencyHz, {}, {}};
+    if (!spiceFolder.empty()) {
+        // The netlist writer knows lossless lines only: a netlist would not be this medium's.
+        error =
+            "--spice: not with --medium, whose lines the netlist does not carry; expected "
+            "--touchstone for the medium's lines over the band";
+        return false;
+    }
+    MediumSetting s{*parsed.medium, o.medium, *frequencyHz, {}, {}, {}};
     if (!o.feed.empty()) {
         const auto length = feedLength(o.feed, error);
         if (!length) {

@@ -10,6 +10,7 @@
 #include "media/lossy.h"
 #include "media/medium.h"
 #include "media/physical.h"
+#include "model/immittance.h"
 
 namespace CLI {
 class App;
@@ -38,14 +39,17 @@ struct MediumSetting {
     // The load at its own terminals, before the feed (what the transformer sees is the
     // solvers' load).
     std::complex<double> loadAtEnd;
+    model::Immittance loadImmittanceAtEnd;  // the same in single precision, as typed
 };
 
 void addMediumOptions(CLI::App& command, MediumOptions& o);
 
 // The medium and its feed, or none when --medium is not given; false with `error` set. The
-// feed is made with Zo `feedOhm` where the medium has no Zo of its own (a cable has).
+// feed is made with Zo `feedOhm` where the medium has no Zo of its own (a cable has); a medium
+// is refused with --spice (`spiceFolder` given).
 bool readMediumOptions(const MediumOptions& o, const std::optional<double>& frequencyHz,
-                       double feedOhm, std::optional<MediumSetting>& setting, std::string& error);
+                       double feedOhm, const std::string& spiceFolder,
+                       std::optional<MediumSetting>& setting, std::string& error);
 
 // What a load is seen as through the feed (the load itself without one).
 std::complex<double> throughFeed(const MediumSetting& s, std::complex<double> load);

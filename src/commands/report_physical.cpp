@@ -128,6 +128,11 @@ std::string physicalTextSection(const DesignReport& report) {
                     [](const Design& d) { return d.circuit < 31; })) {
         out += "circuits 10, 21 and 22 are designed without the loss; their Zin includes it\n";
     }
+    if (report.band) {
+        out +=
+            "over the band the lines are the medium's, with its dispersion and loss;\n"
+            "a design it cannot make is not ranked\n";
+    }
     out += "T-junction and via not modelled\n";
     return out;
 }

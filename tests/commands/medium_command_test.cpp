@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
@@ -299,6 +302,87 @@ TEST(MediumCommand, ALossyBoardsInputStubsMatchWithTheirOpenEnds) {
     EXPECT_EQ(matched, 4);
 }
 
+// Over the band each line is the medium's own at each frequency: the sweep of every design on a
+// lossy FR-4 board is the input rebuilt from its printed widths and lengths with the board's
+// dispersion and loss; the design the board cannot make (circuit 10) is not ranked, the others
+// ranked from 1.
+TEST(MediumCommand, TheBandOnABoardIsTheBoardsDispersiveLossyLines) {
+    const std::string board = fr4 + ",tand=0.02,sigma=5.8e7";
+    const json out = jsonOf({"design", "--load", "60-j80", "--freq", "2.4GHz", "--medium", board,
+                             "--sweep", "2GHz:2.8GHz:5", "--json"});
+    const media::Medium m = mediumOf(board);
+    std::vector<int> ranks;
+    for (const json& d : out["designs"]) {
+        if (d["circuit"] == 10) {
+            EXPECT_TRUE(d["rank"].is_null());
+            continue;
+        }
+        ranks.push_back(d["rank"].get<int>());
+        const json& parts = d["physical"];
+        const bool atLoad = d["stub"]["at"] == "load";
+        const json& stub = atLoad ? parts[1] : parts[0];
+        const json& line = atLoad ? parts[0] : parts[1];
+        const auto end =
+            d["stub"]["kind"] == "open" ? media::StubEnd::open : media::StubEnd::shorted;
+        for (const json& point : d["sweep"]) {
+            const double f = point["f_hz"];
+            const auto lineOf = [&](const json& p) {
+                return media::propagation(m, p["width_mm"].get<double>() / 1e3, f);
+            };
+            const double stubM =
+                (stub["length_mm"].get<double>() + stub.value("open_end_mm", 0.0)) / 1e3;
+            const media::Port stubPort = media::stubInput(lineOf(stub), stubM, end);
+            // The series R-C model of the load.
+            const double c = 1 / (2 * std::numbers::pi * 2.4e9 * 80);
+            media::Port port = media::Port::impedance({60, -1 / (2 * std::numbers::pi * f * c)});
+            if (atLoad) {
+                port = media::inParallel(port, stubPort);
+            }
+            port = media::throughLine(lineOf(line), line["length_mm"].get<double>() / 1e3, port);
+            if (!atLoad) {
+                port = media::inParallel(port, stubPort);
+            }
+            const std::complex<double> zin = port.v / port.i;
+            const std::complex<double> swept{point["zin"]["r"].get<double>(),
+                                             point["zin"]["x"].get<double>()};
+            EXPECT_LE(std::abs(swept - zin), 1e-9 * std::abs(zin)) << d["circuit"] << " " << f;
+        }
+    }
+    std::sort(ranks.begin(), ranks.end());
+    EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The Touchstone export of the HF design carries the feed and the cable's loss: its input
+// reflection at 14.2 MHz is the match the design reached.
+TEST(MediumCommand, TheExportedReflectionCarriesTheFeedAndTheLoss) {
+    const std::string dir = ::testing::TempDir() + "/medium_touchstone";
+    std::filesystem::remove_all(dir);
+    const ProgramRun run =
+        runProgram({"design", "--load", "200+100j", "--freq", "14.2MHz", "--medium", rg58, "--feed",
+                    "20m", "--circuits", "31", "--sweep", "14MHz:14.4MHz:5", "--touchstone", dir});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::ifstream file(dir + "/c31-shorted.s1p");
+    std::string row;
+    bool seen = false;
+    while (std::getline(file, row)) {
+        double f = 0;
+        double re = 0;
+        double im = 0;
+        if (row.empty() || row[0] == '!' || row[0] == '#' ||
+            std::sscanf(row.c_str(), "%lf %lf %lf", &f, &re, &im) != 3) {
+            continue;
+        }
+        if (f == 14.2e6) {
+            seen = true;
+            EXPECT_LE(std::hypot(re, im), 1e-6) << row;
+        } else {
+            EXPECT_GT(std::hypot(re, im), 1e-3) << row;
+        }
+    }
+    EXPECT_TRUE(seen);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
     const std::vector<std::string> design{"design", "--load", "60-j80", "--freq", "2.4GHz"};
     struct Case {
@@ -320,8 +404,9 @@ TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
         {{"--medium", rg58, "--line-zo", "75"},
          "--line-zo: \"75\" is not the cable's Zo: expected 50 Ohm or no --line-zo with --medium "
          "cable:"},
-        {{"--medium", fr4, "--sweep", "2GHz:3GHz"},
-         "--medium: works at --freq alone, without --sweep, --touchstone, --spice and --plot"},
+        {{"--medium", fr4, "--spice", "netlists"},
+         "--spice: not with --medium, whose lines the netlist does not carry; expected "
+         "--touchstone for the medium's lines over the band"},
         {{"--medium", fr4, "--feed", "10mm", "--ref", "500"}, "--feed: a feed of 500 Ohm (--ref) "},
     };
     for (const Case& c : cases) {
