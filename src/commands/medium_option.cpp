@@ -13,6 +13,8 @@ namespace mivok::commands {
 
 namespace {
 
+constexpr double maxFeedLossDb = 200;
+
 constexpr const char* feedForm = "a length with its unit, e.g. 20m, 65ft or 300mm";
 
 // A length with its unit: m, cm, mm, ft or in.
@@ -55,6 +57,15 @@ std::optional<Feed> feedOf(const MediumSetting& s, double lengthM, double feedOh
     }
     feed.width = w.width;
     feed.line = media::propagation(m, w.width, s.f0Hz);
+    // Beyond some hundreds of dB the load is not seen at all, and the line's hyperbolic functions
+    // run out of range: such a feed is refused.
+    const double lossDb = feed.line.gamma.real() * lengthM * 20 / std::log(10.0);
+    if (!(lossDb <= maxFeedLossDb)) {
+        error = "--feed: " + shortDoubleText(lengthM) + " m of this medium lose " +
+                fixedText(lossDb, 0) + " dB at --freq, expected a feed of at most " +
+                shortDoubleText(maxFeedLossDb) + " dB";
+        return std::nullopt;
+    }
     return feed;
 }
 

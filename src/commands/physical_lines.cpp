@@ -1,5 +1,7 @@
 #include "commands/physical_lines.h"
 
+#include <cmath>
+
 #include "commands/numbers.h"
 
 namespace mivok::commands {
@@ -37,6 +39,21 @@ void shortenOpenEnd(const MediumSetting& s, PhysicalPart& p) {
     }
 }
 
+// A part that loses more than this at f0 hides all that lies beyond it, and its hyperbolic
+// functions run out of range: the medium does not make it.
+constexpr double maxPartLossDb = 200;
+
+void checkLoss(PhysicalPart& p) {
+    if (!p.refusal.empty()) {
+        return;
+    }
+    const double lossDb = p.line.gamma.real() * p.lengthM * 20 / std::log(10.0);
+    if (!(lossDb <= maxPartLossDb)) {
+        p.refusal = "it loses " + fixedText(lossDb, 0) + " dB at f0, more than " +
+                    fixedText(maxPartLossDb, 0) + " dB";
+    }
+}
+
 }  // namespace
 
 std::string_view partName(PartKind kind) {
@@ -55,6 +72,7 @@ PhysicalPart physicalPart(const MediumSetting& s, PartKind kind, double zo, doub
     if (p.refusal.empty()) {
         p.lengthM = media::physicalLength(deg, p.eeff, s.f0Hz);
     }
+    checkLoss(p);
     shortenOpenEnd(s, p);
     return p;
 }
@@ -67,6 +85,7 @@ PhysicalPart physicalPartOfLength(const MediumSetting& s, PartKind kind, double 
     if (p.refusal.empty()) {
         p.deg = lengthM / media::physicalLength(1, p.eeff, s.f0Hz);
     }
+    checkLoss(p);
     shortenOpenEnd(s, p);
     return p;
 }

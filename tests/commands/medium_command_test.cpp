@@ -399,6 +399,12 @@ TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
         {{"--medium", rg58, "--feed", "-3m"},
          "--feed: \"-3m\" is not a length above 0 and up to 1000 km: expected a length with its "
          "unit, e.g. 20m, 65ft or 300mm"},
+        {{"--medium", rg58, "--feed", "10km"},
+         "--feed: \"10km\" is not a length above 0 and up to 1000 km: expected a length with "
+         "its unit, e.g. 20m, 65ft or 300mm"},
+        {{"--medium", rg58, "--feed", "10000m"},
+         "--feed: 10000 m of this medium lose 9952 dB at --freq, expected a feed of at most 200 "
+         "dB"},
         {{"--medium", fr4, "--vf", "0.66"},
          "--vf: not used with --medium, whose lines have their own velocity"},
         {{"--medium", rg58, "--line-zo", "75"},
@@ -424,6 +430,16 @@ TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
               usageLine("design",
                         "--medium: needs --freq, expected the design frequency, e.g. --freq "
                         "2.4GHz"));
+    // A line so long that nothing of its load is seen is refused, never an open or a NaN.
+    const ProgramRun endless =
+        runProgram({"analyze", "--circuit", "10", "--line", "50,1e9", "--mode", "input", "--load",
+                    "60-j80", "--freq", "2.4GHz", "--medium", fr4 + ",tand=0.02"});
+    EXPECT_EQ(endless.exitStatus, 2);
+    EXPECT_EQ(endless.err.rfind("mivok: analyze: --medium: the transformer cannot be made in it: "
+                                "the line of 50 Ohm: it loses ",
+                                0),
+              0u)
+        << endless.err;
     const ProgramRun mode =
         runProgram({"analyze", "--circuit", "10", "--line", "50,90", "--mode", "load", "--measured",
                     "50", "--freq", "1GHz", "--medium", fr4});
