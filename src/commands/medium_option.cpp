@@ -17,7 +17,7 @@ constexpr double maxFeedLossDb = 200;
 
 constexpr const char* feedForm = "a length with its unit, e.g. 20m, 65ft or 300mm";
 
-// A length with its unit: m, cm, mm, ft or in.
+// A length with its unit: km, m, cm, mm, ft or in.
 std::optional<double> feedLength(const std::string& text, std::string& error) {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -27,8 +27,8 @@ std::optional<double> feedLength(const std::string& text, std::string& error) {
         std::string_view name;
         double metres;
     };
-    static constexpr Unit units[] = {
-        {"m", 1}, {"cm", 0.01}, {"mm", 1e-3}, {"ft", 0.3048}, {"in", 0.0254}};
+    static constexpr Unit units[] = {{"km", 1e3},  {"m", 1},       {"cm", 0.01},
+                                     {"mm", 1e-3}, {"ft", 0.3048}, {"in", 0.0254}};
     const std::string_view unit(at, static_cast<std::size_t>(end - at));
     if (ec == std::errc{} && at != begin) {
         for (const Unit& u : units) {

@@ -389,20 +389,19 @@ TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
         std::vector<std::string> extra;
         std::string line;
     };
+    const auto notALength = [](const std::string& text) {
+        return "--feed: \"" + text +
+               "\" is not a length above 0 and up to 1000 km: expected a length with its unit, "
+               "e.g. 20m, 65ft or 300mm";
+    };
     const Case cases[] = {
         {{"--medium", "wire:er=2"}, ""},  // the medium's own error, checked by its start
         {{"--feed", "20m"},
          "--feed: needs --medium, the line the feed is made of, e.g. --medium cable:zo=50,vf=0.66"},
-        {{"--medium", rg58, "--feed", "20"},
-         "--feed: \"20\" is not a length above 0 and up to 1000 km: expected a length with its "
-         "unit, e.g. 20m, 65ft or 300mm"},
-        {{"--medium", rg58, "--feed", "-3m"},
-         "--feed: \"-3m\" is not a length above 0 and up to 1000 km: expected a length with its "
-         "unit, e.g. 20m, 65ft or 300mm"},
+        {{"--medium", rg58, "--feed", "20"}, notALength("20")},
+        {{"--medium", rg58, "--feed", "-3m"}, notALength("-3m")},
+        {{"--medium", rg58, "--feed", "2000km"}, notALength("2000km")},
         {{"--medium", rg58, "--feed", "10km"},
-         "--feed: \"10km\" is not a length above 0 and up to 1000 km: expected a length with "
-         "its unit, e.g. 20m, 65ft or 300mm"},
-        {{"--medium", rg58, "--feed", "10000m"},
          "--feed: 10000 m of this medium lose 9952 dB at --freq, expected a feed of at most 200 "
          "dB"},
         {{"--medium", fr4, "--vf", "0.66"},
