@@ -129,9 +129,11 @@ std::string physicalTextSection(const DesignReport& report) {
         out += "circuits 10, 21 and 22 are designed without the loss; their Zin includes it\n";
     }
     if (report.band) {
-        out +=
-            "over the band the lines are the medium's, with its dispersion and loss;\n"
-            "a design it cannot make is not ranked\n";
+        out += "over the band the lines are the medium's, with its dispersion and loss";
+        const bool unmade = std::any_of(report.physical.begin(), report.physical.end(),
+                                        [](const PhysicalDesign& d) { return !d.made(); });
+        out += unmade ? ";\na design it cannot make is swept as lossless lines and not ranked\n"
+                      : "\n";
     }
     out += "T-junction and via not modelled\n";
     return out;
