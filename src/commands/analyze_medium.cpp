@@ -112,9 +112,9 @@ bool analyzeInMedium(const AnalyzeOptions& o, double feedOhm, AnalysisReport& re
 std::string analysisMediumText(const AnalysisInMedium& m) {
     std::string out = "medium     " + mediumLine(m.setting) + "\n";
     if (m.setting.feed) {
+        const std::string x = roundedText(m.seen.imag(), 6);
         out += "feed       the transformer sees " + roundedText(m.seen.real(), 6) +
-               (m.seen.imag() < 0 ? "-j" : "+j") + roundedText(std::fabs(m.seen.imag()), 6) +
-               " Ohm through the feed\n";
+               (x.starts_with("-") ? x : "+" + x) + "j Ohm through the feed\n";
     }
     const auto db = [](const std::optional<double>& x) {
         return x ? fixedText(*x, 3) + " dB" : std::string("none (no power accepted)");
