@@ -75,8 +75,10 @@ void stub(std::string& out, const Stub& s, std::string_view node, double f0Hz) {
 }
 
 // A physical element's LTRA: R, L and C per metre of the medium's line at f0, over its length.
-// LTRA refuses G != 0, so a lossy medium's G is left out, and said so in a comment; with
-// everything else fixed at its f0 value, the line is exact at f0 only.
+// LTRA refuses G != 0, so a lossy medium's G is carried in R as G |Zo|^2, which keeps the line's
+// attenuation at f0 to first order in the loss (a cable with a real Zo has half its loss in G:
+// left out, the netlist's line would lose half as much); said so in a comment. With everything
+// fixed at its f0 value, the line holds at f0 only.
 std::string physicalLtra(std::string& out, std::string_view name, std::string_view a,
                          std::string_view b, const PhysicalLine& p, double f0Hz) {
     const media::Propagation prop = media::propagation(p.medium, p.width, f0Hz);
@@ -84,9 +86,9 @@ std::string physicalLtra(std::string& out, std::string_view name, std::string_vi
     const Complex series = prop.gamma * prop.zo;  // R + j w L
     const Complex shunt = prop.gamma / prop.zo;   // G + j w C
     const bool lossy = p.medium.lossy();
-    const double r = lossy ? series.real() : 0;
-    const double l = series.imag() / w;
     const double g = lossy ? shunt.real() : 0;
+    const double r = lossy ? series.real() + g * std::norm(prop.zo) : 0;
+    const double l = series.imag() / w;
     const double c = shunt.imag() / w;
     if (!(std::isfinite(r) && r >= 0 && std::isfinite(l) && l > 0 && std::isfinite(c) && c > 0 &&
           std::isfinite(g))) {
@@ -96,9 +98,9 @@ std::string physicalLtra(std::string& out, std::string_view name, std::string_vi
     out += name;
     if (lossy) {
         out +=
-            ": R, L and C per metre of the medium at f0: exact at f0 only, and without the "
-            "medium's G = " +
-            number(g) + " S/m, left out since LTRA refuses G other than 0\n";
+            ": R, L and C per metre of the medium at f0, its G = " + number(g) +
+            " S/m carried in R as G |Zo|^2 since LTRA refuses G other than 0: the loss holds at "
+            "f0 to first order, the line at f0 only\n";
     } else {
         out += ": L and C per metre of the medium at f0: exact at f0 only\n";
     }

@@ -191,10 +191,8 @@ TEST(Netlist, ACascadeNodeByNodeWithLinesOfAMedium) {
     ASSERT_EQ(l.size(), 17u) << n.text;
     EXPECT_EQ(l[2], "Ostub1 in 0 stubend1 0 mstub1");
     EXPECT_EQ(l[3].rfind(".model mstub1 LTRA R=0 G=0 L=", 0), 0u);
-    EXPECT_EQ(l[4].rfind("* line2: R, L and C per metre of the medium at f0: exact at f0 only, "
-                         "and without the medium's G = ",
-                         0),
-              0u);
+    EXPECT_EQ(l[4].rfind("* line2: R, L and C per metre of the medium at f0, its G = ", 0), 0u);
+    EXPECT_NE(l[4].find("carried in R as G |Zo|^2"), std::string::npos) << l[4];
     EXPECT_EQ(l[5], "Oline2 in 0 n2 0 mline2");
     EXPECT_EQ(l[7], "Vstub3 n2 0 0");
     EXPECT_EQ(l[8], "Vline4 n2 n4 0");
@@ -205,7 +203,10 @@ TEST(Netlist, ACascadeNodeByNodeWithLinesOfAMedium) {
     EXPECT_EQ(l[14], ".ac lin 5 1e+09 3e+09");
     const mivok::media::Propagation p = mivok::media::propagation(fr4, w, f0);
     const double omega = 2 * 3.141592653589793 * f0;
-    EXPECT_DOUBLE_EQ(modelValue(l[6], "R"), (p.gamma * p.zo).real());
+    // LTRA takes no G: the medium's G rides in R, so that the line loses what the medium's does.
+    EXPECT_DOUBLE_EQ(modelValue(l[6], "R"),
+                     (p.gamma * p.zo).real() + (p.gamma / p.zo).real() * std::norm(p.zo));
+    EXPECT_GT((p.gamma / p.zo).real(), 0);
     EXPECT_GT(modelValue(l[6], "R"), 1);
     EXPECT_EQ(modelValue(l[6], "G"), 0);
     EXPECT_DOUBLE_EQ(modelValue(l[6], "L"), (p.gamma * p.zo).imag() / omega);

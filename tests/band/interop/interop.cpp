@@ -352,6 +352,7 @@ int runNgspiceLossy(const std::string& dir) {
         return skipped;
     }
     double worst = 0;
+    double worstMedium = 0;
     for (const Named& d : physicalDesigns()) {
         const double f0 = d.design.cascade->f0Hz;
         const Netlist n = spiceNetlist(d.design, Sweep{0.5 * f0, 1.5 * f0, 3}, d.name);
@@ -403,9 +404,16 @@ int runNgspiceLossy(const std::string& dir) {
             d.name.c_str(), theirs.real(), theirs.imag(), dev, medium.real(), medium.imag(),
             std::abs(theirs - medium) / std::abs(medium));
         worst = std::max(worst, dev);
+        // Without G the line keeps the medium's loss only through R: a cable whose Zo is real
+        // would lose half of it, and its input would lie about 0.2 away.
+        worstMedium = std::max(worstMedium, std::abs(theirs - medium) / std::abs(medium));
     }
     if (!(worst <= 1e-9)) {
         std::cout << "FAIL: ngspice and the netlist's lines differ by " << worst << "\n";
+        return 1;
+    }
+    if (!(worstMedium <= 0.03)) {
+        std::cout << "FAIL: the netlist's lines miss the medium's by " << worstMedium << "\n";
         return 1;
     }
     return 0;
