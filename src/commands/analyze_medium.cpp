@@ -71,8 +71,7 @@ bool analyzeInMedium(const AnalyzeOptions& o, double feedOhm, AnalysisReport& re
                      std::string& error) {
     std::optional<MediumSetting> setting;
     const AnalysisCase& c = report.analysisCase;
-    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, o.common.spice, setting, error) ||
-        !setting) {
+    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, setting, error) || !setting) {
         return error.empty();
     }
     if (c.mode != AnalysisMode::input && c.mode != AnalysisMode::sparams) {

@@ -143,8 +143,7 @@ void dropWhatCableCannotMake(DesignReport& report) {
 bool readDesignMedium(const DesignOptions& o, double feedOhm, DesignReport& report,
                       std::string& error) {
     DesignCase& c = report.designCase;
-    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, o.common.spice, report.medium,
-                           error)) {
+    if (!readMediumOptions(o.medium, c.frequencyHz, feedOhm, report.medium, error)) {
         return false;
     }
     if (!report.medium) {

@@ -89,8 +89,7 @@ void addMediumOptions(CLI::App& command, MediumOptions& o) {
 }
 
 bool readMediumOptions(const MediumOptions& o, const std::optional<double>& frequencyHz,
-                       double feedOhm, const std::string& spiceFolder,
-                       std::optional<MediumSetting>& setting, std::string& error) {
+                       double feedOhm, std::optional<MediumSetting>& setting, std::string& error) {
     setting.reset();
     if (o.medium.empty()) {
         if (!o.feed.empty()) {
@@ -108,13 +107,6 @@ bool readMediumOptions(const MediumOptions& o, const std::optional<double>& freq
     }
     if (!frequencyHz) {
         error = "--medium: needs --freq, expected the design frequency, e.g. --freq 2.4GHz";
-        return false;
-    }
-    if (!spiceFolder.empty()) {
-        // The netlist writer knows lossless lines only: a netlist would not be this medium's.
-        error =
-            "--spice: not with --medium, whose lines the netlist does not carry; expected "
-            "--touchstone for the medium's lines over the band";
         return false;
     }
     MediumSetting s{*parsed.medium, o.medium, *frequencyHz, {}, {}, {}};

@@ -45,11 +45,9 @@ struct MediumSetting {
 void addMediumOptions(CLI::App& command, MediumOptions& o);
 
 // The medium and its feed, or none when --medium is not given; false with `error` set. The
-// feed is made with Zo `feedOhm` where the medium has no Zo of its own (a cable has); a medium
-// is refused with --spice (`spiceFolder` given).
+// feed is made with Zo `feedOhm` where the medium has no Zo of its own (a cable has).
 bool readMediumOptions(const MediumOptions& o, const std::optional<double>& frequencyHz,
-                       double feedOhm, const std::string& spiceFolder,
-                       std::optional<MediumSetting>& setting, std::string& error);
+                       double feedOhm, std::optional<MediumSetting>& setting, std::string& error);
 
 // What a load is seen as through the feed (the load itself without one).
 std::complex<double> throughFeed(const MediumSetting& s, std::complex<double> load);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,14 +353,18 @@ TEST(MediumCommand, TheBandOnABoardIsTheBoardsDispersiveLossyLines) {
     EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// The HF design's circuit 31 exported into a fresh `dir` over `sweep`.
+ProgramRun hfExport(const std::string& option, const std::string& dir, const std::string& sweep) {
+    std::filesystem::remove_all(dir);
+    return runProgram({"design", "--load", "200+100j", "--freq", "14.2MHz", "--medium", rg58,
+                       "--feed", "20m", "--circuits", "31", "--sweep", sweep, option, dir});
+}
+
 // The Touchstone export of the HF design carries the feed and the cable's loss: its input
 // reflection at 14.2 MHz is the match the design reached.
 TEST(MediumCommand, TheExportedReflectionCarriesTheFeedAndTheLoss) {
     const std::string dir = ::testing::TempDir() + "/medium_touchstone";
-    std::filesystem::remove_all(dir);
-    const ProgramRun run =
-        runProgram({"design", "--load", "200+100j", "--freq", "14.2MHz", "--medium", rg58, "--feed",
-                    "20m", "--circuits", "31", "--sweep", "14MHz:14.4MHz:5", "--touchstone", dir});
+    const ProgramRun run = hfExport("--touchstone", dir, "14MHz:14.4MHz:5");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::ifstream file(dir + "/c31-shorted.s1p");
     std::string row;
@@ -380,6 +385,42 @@ TEST(MediumCommand, TheExportedReflectionCarriesTheFeedAndTheLoss) {
         }
     }
     EXPECT_TRUE(seen);
+    std::filesystem::remove_all(dir);
+}
+
+// The netlist of the HF design carries the stub, the line and the 20 m feed as lossy LTRA
+// lines of the printed lengths; in ngspice (where it is installed) its input at 14.2 MHz is near
+// the match (the netlist carries the cable's loss only to first order at f0).
+TEST(MediumCommand, TheNetlistCarriesTheFeedAsALossyLine) {
+    const std::string dir = ::testing::TempDir() + "/medium_spice";
+    const ProgramRun run = hfExport("--spice", dir, "14.1MHz:14.3MHz:3");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::ifstream file(dir + "/c31-shorted.cir");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string netlist = text.str();
+    std::vector<double> lengths;
+    const std::regex model("LTRA R=([0-9.e+-]+) G=0 .* LEN=([0-9.e+-]+)");
+    for (auto at = std::sregex_iterator(netlist.begin(), netlist.end(), model);
+         at != std::sregex_iterator(); ++at) {
+        EXPECT_GT(std::stod((*at)[1]), 0) << netlist;
+        lengths.push_back(std::stod((*at)[2]));
+    }
+    ASSERT_EQ(lengths.size(), 3u) << netlist;
+    EXPECT_NEAR(lengths[0], 1.575, 5e-4);  // the shorted stub, as the table prints it
+    EXPECT_NEAR(lengths[1], 3.44113, 5e-5);
+    EXPECT_EQ(lengths[2], 20);
+    if (!std::filesystem::exists("/usr/bin/ngspice")) {
+        GTEST_SKIP() << "ngspice is not installed: the netlist was not run";
+    }
+    const ProgramRun spice = mivok::support::runProcess(
+        "/usr/bin/env", {"HOME=" + dir, "/usr/bin/ngspice", "-b", dir + "/c31-shorted.cir"}, "");
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(spice.out, row,
+                                  std::regex("\\n1\\s+1\\.420000e\\+07\\s+(\\S+)\\s+(\\S+)")))
+        << spice.out << spice.err;
+    const std::complex<double> zin{std::stod(row[1]), std::stod(row[2])};
+    EXPECT_LT(std::abs((zin - 50.0) / (zin + 50.0)), 0.02) << zin;
     std::filesystem::remove_all(dir);
 }
 
@@ -409,9 +450,6 @@ TEST(MediumCommand, BadMediaAndFeedsAreOneLine) {
         {{"--medium", rg58, "--line-zo", "75"},
          "--line-zo: \"75\" is not the cable's Zo: expected 50 Ohm or no --line-zo with --medium "
          "cable:"},
-        {{"--medium", fr4, "--spice", "netlists"},
-         "--spice: not with --medium, whose lines the netlist does not carry; expected "
-         "--touchstone for the medium's lines over the band"},
         {{"--medium", fr4, "--feed", "10mm", "--ref", "500"}, "--feed: a feed of 500 Ohm (--ref) "},
     };
     for (const Case& c : cases) {
