@@ -113,6 +113,39 @@ double striplineZo(const Medium& m, double w) {
 // The ratio K(k) / K(k') with k' = sqrt(1 - k^2).
 double kRatio(double k) { return ellipticK(k) / ellipticK(std::sqrt((1 - k) * (1 + k))); }
 
+// The arithmetic-geometric mean of 1 and x.
+double agm(double x) {
+    double a = 1;
+    double g = x;
+    for (int i = 0; i < 60 && std::fabs(a - g) > 1e-16 * a; ++i) {
+        const double next = (a + g) / 2;
+        g = std::sqrt(a * g);
+        a = next;
+    }
+    return a;
+}
+
+// ln cosh x and ln sinh x (x > 0) without overflow.
+double logCosh(double x) {
+    const double ax = std::fabs(x);
+    return ax + std::log1p(std::exp(-2 * ax)) - std::numbers::ln2;
+}
+double logSinh(double x) { return x + std::log(-std::expm1(-2 * x)) - std::numbers::ln2; }
+
+// K(k) / K(k') for k = tanh(a) / tanh(a + d), a >= 0, d > 0: from ln(1 - k) = ln sinh d
+// - ln cosh a - ln sinh(a + d), so that a k within rounding of 1 (a wide strip on a thin substrate)
+// keeps its k' = sqrt(1 - k^2); for a k' that small, K(k) / K(k') is 2/pi ln(4/k') to rounding.
+double kRatioOfTanhs(double a, double d) {
+    const double logOneMinusK = logSinh(d) - logCosh(a) - logSinh(a + d);
+    const double oneMinusK = std::exp(logOneMinusK);
+    const double logKp = (logOneMinusK + std::log(2 - oneMinusK)) / 2;
+    if (logKp < std::log(1e-8)) {
+        return 2 / pi * (2 * std::numbers::ln2 - logKp);
+    }
+    // K(k) = pi / (2 agm(1, k')) and K(k') = pi / (2 agm(1, k)).
+    return agm(1 - oneMinusK) / agm(std::exp(logKp));
+}
+
 LineProperties cpw(const Medium& m, double w) {
     const double k0 = w / (w + 2 * m.s);
     const double r0 = kRatio(k0);
@@ -121,7 +154,7 @@ LineProperties cpw(const Medium& m, double w) {
     LineProperties p;
     if (m.grounded) {
         // Conductor-backed: the lower half space is a ground plane under the substrate.
-        const double r3 = kRatio(std::tanh(a) / std::tanh(b));
+        const double r3 = kRatioOfTanhs(a, pi * m.s / (2 * m.h));
         const double q = r3 / r0;
         p.eeff = (1 + m.er * q) / (1 + q);
         p.zo = 60 * pi / std::sqrt(p.eeff) / (r0 + r3);
@@ -143,16 +176,7 @@ std::string outside(const char* quantity, double value, const char* range, const
 
 }  // namespace
 
-double ellipticK(double k) {
-    double a = 1;
-    double g = std::sqrt((1 - k) * (1 + k));
-    for (int i = 0; i < 60 && std::fabs(a - g) > 1e-16 * a; ++i) {
-        const double next = (a + g) / 2;
-        g = std::sqrt(a * g);
-        a = next;
-    }
-    return pi / (2 * a);
-}
+double ellipticK(double k) { return pi / (2 * agm(std::sqrt((1 - k) * (1 + k)))); }
 
 LineProperties quasiStatic(const Medium& m, double width) {
     switch (m.kind) {

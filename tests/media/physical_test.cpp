@@ -12,22 +12,16 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "boards.h"
 #include "media/medium.h"
 
 namespace {
 
 using namespace mivok::media;
-
-Medium microstrip(double er, double h, double t = 0) {
-    Medium m;
-    m.kind = MediumKind::microstrip;
-    m.er = er;
-    m.h = h;
-    m.t = t;
-    return m;
-}
+using mivok::media::test::microstrip;
 
 struct OracleRow {
     std::string substrate;
@@ -241,6 +235,35 @@ TEST(Cpw, FiniteHeightAndGround) {
     const Synthesis s = synthesiseWidth(m, 50, 1e9, ZoBasis::quasiStatic);
     ASSERT_TRUE(s.ok()) << s.refusal;
     EXPECT_NEAR(quasiStatic(m, s.width).zo, 50, 50e-9);
+}
+
+// A wide strip on a thin conductor-backed substrate: tanh(pi W / 4h) rounds to 1 in double from
+// W/h of about 24 on, where the ground's K(k3) / K(k3') once jumped to the AGM's cut-off and Zo
+// to nearly 0 (a synthesis of 10 Ohm on er = 1.8, h = 0.368 mm, s = 0.2 mm gave a width of
+// 10.3 Ohm). Zo now falls smoothly and agrees with the same formula evaluated once with mpmath
+// at 40 to 1500 digits (ellipk, tanh), and the synthesis holds.
+TEST(Cpw, GroundedWideStripOnAThinSubstrate) {
+    const Medium m = mivok::media::test::cpw(1.8, 0.368e-3, 0.2e-3, true);
+    double last = quasiStatic(m, m.h).zo;
+    for (double wh = 1.05; wh <= 1000; wh *= 1.05) {
+        SCOPED_TRACE(wh);
+        const LineProperties p = quasiStatic(m, wh * m.h);
+        ASSERT_TRUE(std::isfinite(p.zo) && std::isfinite(p.eeff));
+        EXPECT_LT(p.zo, last);
+        EXPECT_GT(p.zo, 0.5 * last);
+        EXPECT_LT(p.eeff, m.er);
+        last = p.zo;
+    }
+    const std::pair<double, double> exact[] = {
+        {5, 35.897972663757419},  {20, 11.965247602649952},  {24, 10.190821431339743},
+        {26, 9.4890497801671619}, {100, 2.6946745884136069}, {1000, 0.27947834398463576}};
+    for (const auto& [wh, zo] : exact) {
+        SCOPED_TRACE(wh);
+        EXPECT_NEAR(quasiStatic(m, wh * m.h).zo, zo, 1e-12 * zo);
+    }
+    const Synthesis s = synthesiseWidth(m, 10, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 10, 10e-9);
 }
 
 TEST(EllipticK, KnownValues) {
