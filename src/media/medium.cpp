@@ -163,7 +163,8 @@ public:
         for (std::string_view part : splitCommas(body)) {
             const auto eq = part.find('=');
             if (eq == std::string_view::npos) {
-                if (!items_.empty() && items_.back().key == "loss" &&
+                // Only a loss with its value: a bare "loss" is a flag, and has no value to join.
+                if (!items_.empty() && items_.back().key == "loss" && !items_.back().flag &&
                     items_.back().value.find(',') == std::string_view::npos) {
                     Item& loss = items_.back();
                     const auto begin = static_cast<std::size_t>(loss.value.data() - whole_.data());

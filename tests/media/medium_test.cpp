@@ -98,6 +98,11 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
         // A loss that rises faster than f would need a negative k1.
         {__LINE__, "cable:zo=50,vf=0.66,loss=1dB/m@10MHz,20dB/m@100MHz",
          R"(--medium: "loss=1dB/m@10MHz,20dB/m@100MHz" is not a cable's loss: expected a loss that rises from the first point to the second by a factor from 3.162 (as sqrt f) to 10 (as f))"},
+        // "loss" without its value is no loss point to join the next piece to.
+        {__LINE__, "cable:zo=50,vf=0.66,loss,14.6dB/100m@100MHz",
+         R"(--medium: "loss" is not a setting of a cable: expected cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz)"},
+        {__LINE__, "coax:e=4.4,loss,sm",
+         R"(--medium: "e=4.4" is not a setting of a coaxial line: expected coax:er=2.25,D=2.95mm or coax:vf=0.66,D=2.95mm[,tand=..][,sigma=..])"},
         {__LINE__, "cable:zo=50,vf=1.5",
          R"(--medium: "vf=1.5" is not a number in range: expected vf from 0.03 to 1)"},
         // Control characters are escaped, a long text is cut.
