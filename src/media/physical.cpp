@@ -292,6 +292,15 @@ Synthesis synthesiseWidth(const Medium& m, double zo, double f0Hz, ZoBasis basis
     }
     const double zoNarrow = zoOf(std::exp(lo));
     const double zoWide = zoOf(std::exp(hi));
+    if (!std::isfinite(zoNarrow) || !std::isfinite(zoWide)) {
+        // The formulas fail at the ends of the range for every width (a dispersion far beyond
+        // its height per wavelength): the refusal is that of the medium, not of a range of Zo.
+        out.refusal = checkValidity(m, scale, f0Hz);
+        if (out.refusal.empty()) {
+            out.refusal = "no width gives this Zo";
+        }
+        return out;
+    }
     if (!(zo <= zoNarrow && zo >= zoWide)) {
         char text[200];
         std::snprintf(text, sizeof text, "Zo = %.6g Ohm is outside %.6g to %.6g Ohm of %s", zo,

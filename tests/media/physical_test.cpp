@@ -136,6 +136,15 @@ TEST(Microstrip, RefusalsNameTheRange) {
     EXPECT_EQ(synthesiseWidth(fr4, 50, 30e9, ZoBasis::quasiStatic).refusal,
               "h/lambda0 = 0.1601 is outside h/lambda0 <= 0.13 of Kirschning and Jansen's "
               "dispersion");
+    // A board so thick for its frequency that the dispersion fails at every width is refused
+    // as such, with no range of Zo made of NaN.
+    for (double h : {1e3, 5.3e119}) {
+        SCOPED_TRACE(h);
+        const std::string refusal =
+            synthesiseWidth(microstrip(5.55, h, 5), 10, 1e6, ZoBasis::atF0).refusal;
+        EXPECT_NE(refusal.find("is outside h/lambda0 <= 0.13"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("nan"), std::string::npos) << refusal;
+    }
     EXPECT_FALSE(synthesiseWidth(fr4, std::nan(""), 1e9, ZoBasis::quasiStatic).ok());
     EXPECT_FALSE(synthesiseWidth(fr4, 0, 1e9, ZoBasis::quasiStatic).ok());
 }
