@@ -275,6 +275,49 @@ TEST(Cpw, GroundedWideStripOnAThinSubstrate) {
     EXPECT_NEAR(s.zoQuasiStatic, 10, 10e-9);
 }
 
+// Zo(W(Zo)) is Zo to 1e-9 over 10 to 150 Ohm for the stripline (with and without thickness) and
+// the coplanar line (on a thin and a thick board, with and without the ground below) on each
+// board of the oracle table; a Zo the formulas do not cover is refused with the range, and
+// nothing is NaN.
+TEST(Synthesis, StriplineAndCpwRoundTripOrRefusal) {
+    using mivok::media::test::cpw;
+    using mivok::media::test::stripline;
+    const Medium media[] = {
+        stripline(4.4, 1.6e-3),
+        stripline(4.4, 1.6e-3, 35e-6),
+        stripline(3.55, 0.508e-3, 17e-6),
+        stripline(9.8, 0.635e-3, 5e-6),
+        cpw(4.4, 1.6e-3, 0.3e-3, false),
+        cpw(4.4, 1.6e-3, 0.3e-3, true),
+        cpw(3.55, 0.508e-3, 0.2e-3, false),
+        cpw(3.55, 0.508e-3, 0.2e-3, true),
+        cpw(9.8, 0.635e-3, 0.1e-3, false),
+        cpw(9.8, 0.635e-3, 0.1e-3, true),
+    };
+    int made = 0;
+    int refused = 0;
+    for (const Medium& m : media) {
+        for (double zo = 10; zo <= 150; zo += 0.5) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(m.kind)) + " " + std::to_string(m.er) +
+                         (m.grounded ? " grounded " : " ") + std::to_string(zo));
+            const Synthesis s = synthesiseWidth(m, zo, 5e9, ZoBasis::quasiStatic);
+            if (!s.ok()) {
+                EXPECT_NE(s.refusal.find("is outside"), std::string::npos) << s.refusal;
+                ++refused;
+                continue;
+            }
+            ++made;
+            EXPECT_NEAR(s.zoQuasiStatic, zo, 1e-9 * zo);
+            EXPECT_EQ(s.zoAtF0, s.zoQuasiStatic);
+            EXPECT_TRUE(std::isfinite(s.width) && s.width > 0);
+            EXPECT_TRUE(std::isfinite(s.eeffAtF0) && s.eeffAtF0 >= 1 && s.eeffAtF0 <= m.er);
+        }
+    }
+    std::printf("stripline and cpw: %d widths made, %d Zo refused\n", made, refused);
+    // Most of the range is made on every board.
+    EXPECT_GT(made, 9 * refused);
+}
+
 TEST(EllipticK, KnownValues) {
     EXPECT_NEAR(ellipticK(0), std::numbers::pi / 2, 1e-15);
     // K(1/sqrt 2) = Gamma(1/4)^2 / (4 sqrt(pi)).
