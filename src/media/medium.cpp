@@ -185,7 +185,7 @@ public:
             for (std::size_t j = 0; j < i; ++j) {
                 if (items_[i].key == items_[j].key) {
                     fail(items_[i].whole, "a new setting",
-                         std::string(items_[i].key) + " given once in " + std::string(form_.form));
+                         quoted(items_[i].key) + " given once in " + std::string(form_.form));
                 }
             }
         }
