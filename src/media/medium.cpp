@@ -290,6 +290,14 @@ void readCableLoss(Reader& r, Medium& m) {
                std::string(form) + " (dB/m, dB/100m, dB/ft or dB/100ft at Hz, kHz, MHz or GHz)");
         return;
     }
+    // The frequencies the program designs at; beyond them the ratio of the two would not be a
+    // number.
+    for (const auto& p : {p1, p2}) {
+        if (!(p->hz >= 1 && p->hz <= 1e15)) {
+            r.fail(item->whole, "two loss points", "loss points at 1 Hz to 1e15 Hz");
+            return;
+        }
+    }
     if (p1->hz > p2->hz) {
         std::swap(p1, p2);
     }

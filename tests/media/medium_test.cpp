@@ -98,6 +98,11 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
          R"(--medium: "loss=4.3dB/100m@10MHz" is not two loss points: expected loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz)"},
         {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB@10MHz,14.6dB/100m@100MHz",
          R"(--medium: "loss=4.3dB@10MHz,14.6dB/100m@100MHz" is not two loss points: expected loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz (dB/m, dB/100m, dB/ft or dB/100ft at Hz, kHz, MHz or GHz))"},
+        // Loss points beyond the frequencies of a design, where the ratio of the two overflows.
+        {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB/100m@1e-300Hz,14.6dB/100m@100MHz",
+         R"(--medium: "loss=4.3dB/100m@1e-300Hz,14.6dB/100m@100..." is not two loss points: expected loss points at 1 Hz to 1e15 Hz)"},
+        {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB/100m@68MHz,14.6dB/100m@1004.9e300MHz",
+         R"(--medium: "loss=4.3dB/100m@68MHz,14.6dB/100m@1004.9..." is not two loss points: expected loss points at 1 Hz to 1e15 Hz)"},
         // A loss that rises faster than f would need a negative k1.
         {__LINE__, "cable:zo=50,vf=0.66,loss=1dB/m@10MHz,20dB/m@100MHz",
          R"(--medium: "loss=1dB/m@10MHz,20dB/m@100MHz" is not a cable's loss: expected a loss that rises from the first point to the second by a factor from 3.162 (as sqrt f) to 10 (as f))"},
