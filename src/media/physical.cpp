@@ -110,9 +110,6 @@ double striplineZo(const Medium& m, double w) {
     return 30 / std::sqrt(m.er) * std::log(1 + 4 / (pi * wEff) * (a + std::sqrt(a * a + 6.27)));
 }
 
-// The ratio K(k) / K(k') with k' = sqrt(1 - k^2).
-double kRatio(double k) { return ellipticK(k) / ellipticK(std::sqrt((1 - k) * (1 + k))); }
-
 // The arithmetic-geometric mean of 1 and x.
 double agm(double x) {
     double a = 1;
@@ -123,6 +120,19 @@ double agm(double x) {
         a = next;
     }
     return a;
+}
+
+// The ratio K(k) / K(k') with k' = sqrt(1 - k^2), as agm(1, k) / agm(1, k'): K(k') is taken
+// from k itself, which a k' within rounding of 1 would lose.
+double kRatio(double k) { return agm(k) / agm(std::sqrt((1 - k) * (1 + k))); }
+
+// The same for k = exp(logK): for a k below 1e-8, K(k) / K(k') is pi/2 / ln(4/k) to rounding,
+// and k itself may be below the smallest double.
+double kRatioOfLog(double logK) {
+    if (logK < std::log(1e-8)) {
+        return pi / 2 / (2 * std::numbers::ln2 - logK);
+    }
+    return kRatio(std::exp(logK));
 }
 
 // ln cosh x and ln sinh x (x > 0) without overflow.
@@ -142,8 +152,9 @@ double kRatioOfTanhs(double a, double d) {
     if (logKp < std::log(1e-8)) {
         return 2 / pi * (2 * std::numbers::ln2 - logKp);
     }
-    // K(k) = pi / (2 agm(1, k')) and K(k') = pi / (2 agm(1, k)).
-    return agm(1 - oneMinusK) / agm(std::exp(logKp));
+    // K(k) = pi / (2 agm(1, k')) and K(k') = pi / (2 agm(1, k)); k itself is precise as the
+    // ratio of the two tanh, down to the narrowest strip.
+    return agm(std::tanh(a) / std::tanh(a + d)) / agm(std::exp(logKp));
 }
 
 LineProperties cpw(const Medium& m, double w) {
@@ -159,9 +170,8 @@ LineProperties cpw(const Medium& m, double w) {
         p.eeff = (1 + m.er * q) / (1 + q);
         p.zo = 60 * pi / std::sqrt(p.eeff) / (r0 + r3);
     } else {
-        // sinh grows fast: for a thick substrate the ratio is that of the exponentials.
-        const double k1 = b > 300 ? std::exp(a - b) : std::sinh(a) / std::sinh(b);
-        p.eeff = 1 + (m.er - 1) / 2 * kRatio(k1) / r0;
+        // k1 = sinh(a) / sinh(b), by its logarithm: sinh overflows on a thin substrate.
+        p.eeff = 1 + (m.er - 1) / 2 * kRatioOfLog(logSinh(a) - logSinh(b)) / r0;
         p.zo = 30 * pi / std::sqrt(p.eeff) / r0;
     }
     return p;

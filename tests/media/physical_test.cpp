@@ -275,6 +275,47 @@ TEST(Cpw, GroundedWideStripOnAThinSubstrate) {
     EXPECT_NEAR(s.zoQuasiStatic, 10, 10e-9);
 }
 
+// A substrate thin beside the gaps, without the ground below: k1 = sinh(pi W / 4h) /
+// sinh(pi (W + 2s) / 4h) is then tiny, and its k1' = sqrt(1 - k1^2) rounds to 1. K(k1') once
+// came from that rounded k1', so eeff fell to 1 or jumped back at random widths (er = 404,
+// h = 1 m, s = 22 m: Zo 321 Ohm at 0.8461 m, 42.7 Ohm at 0.8462 m); beyond sinh's range the
+// ratio was taken as exp(a - b), which holds only for a wide strip. Zo and eeff now agree with
+// the same formula evaluated once with mpmath (60 and 800 digits), and the synthesis holds.
+TEST(Cpw, ThinSubstrateWithoutGround) {
+    using mivok::media::test::cpw;
+    struct Case {
+        int line;
+        Medium m;
+        double w, zo, eeff;
+    };
+    const Case cases[] = {
+        {__LINE__, cpw(404, 1, 22, false), 0.0022, 90.789803342148799, 55.667703061844482},
+        {__LINE__, cpw(404, 1, 22, false), 0.8875, 57.656096733041712, 30.531802221415008},
+        {__LINE__, cpw(404, 1, 22, false), 3.978, 48.772240976439818, 22.719360200234992},
+        {__LINE__, cpw(404, 1, 22, false), 1000, 22.587431827395093, 6.294966435809667},
+        {__LINE__, cpw(4.4, 1e-3, 0.5, false), 0.1e-3, 628.66516347014228, 1.0228403103169148},
+        {__LINE__, cpw(4.4, 1e-3, 0.5, false), 1e-3, 493.30311364285366, 1.0179177503951637},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const LineProperties p = quasiStatic(c.m, c.w);
+        EXPECT_NEAR(p.zo, c.zo, 1e-12 * c.zo);
+        EXPECT_NEAR(p.eeff, c.eeff, 1e-12 * c.eeff);
+    }
+    const Medium m = cpw(404, 1, 22, false);
+    double last = quasiStatic(m, 2.2e-3).zo;
+    for (double w = 2.2e-3 * 1.02; w < 2.2e4; w *= 1.02) {
+        SCOPED_TRACE(w);
+        const double zo = quasiStatic(m, w).zo;
+        EXPECT_LT(zo, last);
+        EXPECT_GT(zo, 0.99 * last);
+        last = zo;
+    }
+    const Synthesis s = synthesiseWidth(m, 50, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 50, 50e-9);
+}
+
 // Zo(W(Zo)) is Zo to 1e-9 over 10 to 150 Ohm for the stripline (with and without thickness) and
 // the coplanar line (on a thin and a thick board, with and without the ground below) on each
 // board of the oracle table; a Zo the formulas do not cover is refused with the range, and
