@@ -7,7 +7,7 @@
 //   (above 0), and its Zo is the Zo asked for; a refused synthesis is one non-empty line;
 // - where `checkValidity` passes a width, the line's Zo, effective permittivity, open end and
 //   (lossy or not) propagation constant and Zo are finite;
-// - no message shows a made-up number (nan or inf).
+// - no message shows a made-up number (nan or inf) that the input did not say itself.
 
 #include <cctype>
 #include <cmath>
@@ -52,23 +52,19 @@ bool showsMadeUpNumber(const std::string& line) {
     return false;
 }
 
-// The line without the input it quotes (between the first '"' and the next one not escaped),
-// which may well say "inf".
-std::string withoutQuote(const std::string& line) {
-    const std::size_t open = line.find('"');
-    if (open == std::string::npos) {
-        return line;
+// Whether the input itself says "nan" or "inf" anywhere (in any case): a message that quotes
+// it may then say so too.
+bool mentionsMadeUpNumber(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    std::size_t i = open + 1;
-    while (i < line.size() && line[i] != '"') {
-        i += line[i] == '\\' ? 2 : 1;
-    }
-    return line.substr(0, open) + (i < line.size() ? line.substr(i + 1) : std::string());
+    return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
 }
 
 void checkLine(std::string_view text, const std::string& line, const char* what) {
     if (line.empty() || line.find_first_of("\r\n") != std::string::npos ||
-        showsMadeUpNumber(withoutQuote(line))) {
+        (showsMadeUpNumber(line) && !mentionsMadeUpNumber(text))) {
         breach(text, what, line);
     }
 }

@@ -212,7 +212,10 @@ LineProperties atFrequency(const Medium& m, double width, double fHz) {
     return {kjZo(s, m.er, fn, eeff), eeff};
 }
 
-std::string checkValidity(const Medium& m, double width, double fHz) {
+namespace {
+
+// The refusal of a width outside the stated range of the medium's formulas.
+std::string formulaRange(const Medium& m, double width, double fHz) {
     switch (m.kind) {
     case MediumKind::microstrip: {
         const double u = width / m.h;
@@ -253,6 +256,26 @@ std::string checkValidity(const Medium& m, double width, double fHz) {
         }
         return {};
     case MediumKind::cable: return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string checkValidity(const Medium& m, double width, double fHz) {
+    std::string refusal = formulaRange(m, width, fHz);
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    // Within their ranges the formulas can still overflow on a board of extreme proportions (a
+    // strip far thicker than the substrate is high).
+    const LineProperties q = quasiStatic(m, width);
+    const LineProperties f = atFrequency(m, width, fHz);
+    const auto fine = [](const LineProperties& p) {
+        return std::isfinite(p.zo) && std::isfinite(p.eeff) && p.zo > 0 && p.eeff > 0;
+    };
+    if (!fine(q) || !fine(f)) {
+        return "the formulas give no finite Zo for this line";
     }
     return {};
 }

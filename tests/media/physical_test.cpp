@@ -145,6 +145,13 @@ TEST(Microstrip, RefusalsNameTheRange) {
         EXPECT_NE(refusal.find("is outside h/lambda0 <= 0.13"), std::string::npos) << refusal;
         EXPECT_EQ(refusal.find("nan"), std::string::npos) << refusal;
     }
+    // A strip so thick beside its substrate that t/h overflows has no Zo in the formulas, and
+    // says so where it would have passed a NaN.
+    const Medium thick = microstrip(3.55, 20 * 25.4e-6, 1.7976931348623157e308);
+    EXPECT_EQ(checkValidity(thick, 2 * 25.4e-6, 1e6),
+              "the formulas give no finite Zo for this line");
+    EXPECT_EQ(synthesiseWidth(thick, 50, 1e6, ZoBasis::quasiStatic).refusal,
+              "the formulas give no finite Zo for this line");
     EXPECT_FALSE(synthesiseWidth(fr4, std::nan(""), 1e9, ZoBasis::quasiStatic).ok());
     EXPECT_FALSE(synthesiseWidth(fr4, 0, 1e9, ZoBasis::quasiStatic).ok());
 }
