@@ -42,7 +42,7 @@ Microstrip microstrip(const Medium& m, double width) {
     if (m.t > 0) {
         const double tn = m.t / m.h;
         const double th = std::tanh(std::sqrt(6.517 * s.u));
-        const double du1 = tn / pi * std::log(1 + 4 * std::numbers::e * th * th / tn);
+        const double du1 = tn / pi * std::log1p(4 * std::numbers::e * th * th / tn);
         u1 = s.u + du1;
         s.ur = s.u + du1 / 2 * (1 + 1 / std::cosh(std::sqrt(m.er - 1)));
     }

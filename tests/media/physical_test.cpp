@@ -169,6 +169,23 @@ TEST(Microstrip, ThicknessCorrection) {
     EXPECT_LT(thick.eeff, bare.eeff);
 }
 
+// A strip far thicker than the substrate: the correction ln(1 + x / (t/h)) once rounded x / (t/h)
+// to a step of the double's epsilon, so Zo went up and down with the width in steps and the
+// synthesis stopped on one (50 Ohm on er = 3.4, h = 1.6 mm, t = 3.58e12 m gave 49.82 Ohm).
+TEST(Microstrip, ThickStripSynthesisHolds) {
+    const Medium m = microstrip(3.4, 1.6e-3, 3.5777777777777777e12);
+    const Synthesis s = synthesiseWidth(m, 50, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 50, 50e-9);
+    double last = quasiStatic(m, 0.01 * m.h).zo;
+    for (double u = 0.0105; u <= 100; u *= 1.05) {
+        SCOPED_TRACE(u);
+        const double zo = quasiStatic(m, u * m.h).zo;
+        EXPECT_LT(zo, last);
+        last = zo;
+    }
+}
+
 // Stripline, Wheeler's formula, against Pozar's closed form (Microwave Engineering,
 // eqs. 3.179 and 3.180, within about 1 %) and his Example 3.5: 50 Ohm on b = 0.32 cm,
 // er = 2.20, is 0.266 cm wide.
