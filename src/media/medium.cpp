@@ -252,6 +252,12 @@ public:
                      " with its unit: m, mm, um, mil or in (" + std::string(key) + "=1.6mm)");
             return 0;
         }
+        // A conductor or a gap below a nanometre is no board or cable, and below about 1e-300 m
+        // its loss overflows.
+        if (*value > 0 && *value < 1e-9) {
+            fail(item->whole, "a length", std::string(key) + " of at least 1 nm (0.001um)");
+            return 0;
+        }
         return *value;
     }
 

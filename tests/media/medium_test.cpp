@@ -88,6 +88,8 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
         // A key given twice is escaped where the expected form names it.
         {__LINE__, "cpw:er=9.8,\x1b[2J\n=1,\x1b[2J\n=2",
          R"(--medium: "\x1B[2J\x0A=2" is not a new setting: expected \x1B[2J\x0A given once in cpw:er=9.8,h=0.635mm,s=0.2mm[,grounded][,tand=..])"},
+        {__LINE__, "coax:er=2.25,D=2.951e-300mm,sigma=57",
+         R"(--medium: "D=2.951e-300mm" is not a length: expected D of at least 1 nm (0.001um))"},
         {__LINE__, "microstrip:er=4.4,h=1.6mm,t=35um,grounded",
          R"(--medium: "grounded" is not a setting of a microstrip: expected microstrip:er=4.4,h=1.6mm,t=35um[,tand=0.02][,sigma=5.8e7])"},
         {__LINE__, "stripline:er=2.2,b=1mm,t=0.6mm",
