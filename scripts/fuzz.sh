@@ -6,7 +6,7 @@
 # of tests/commands). Prints the executions and coverage each target reached.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     targets: field_reader dialogue line_editor
-#                                                  touchstone notation
+#                                                  touchstone notation medium
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(field_reader dialogue line_editor touchstone notation)
+  targets=(field_reader dialogue line_editor touchstone notation medium)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -29,6 +29,7 @@ for target in "${targets[@]}"; do
     line_editor) max_len=1024; seeds=(fuzz/corpus/line_editor) ;;
     touchstone) max_len=4096; seeds=(fuzz/corpus/touchstone tests/data/touchstone) ;;
     notation) max_len=256; seeds=(fuzz/corpus/notation) ;;
+    medium) max_len=256; seeds=(fuzz/corpus/medium) ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
   esac
   corpus=$work/$target

@@ -163,7 +163,8 @@ public:
         for (std::string_view part : splitCommas(body)) {
             const auto eq = part.find('=');
             if (eq == std::string_view::npos) {
-                if (!items_.empty() && items_.back().key == "loss" &&
+                // Only a loss with its value: a bare "loss" is a flag, and has no value to join.
+                if (!items_.empty() && items_.back().key == "loss" && !items_.back().flag &&
                     items_.back().value.find(',') == std::string_view::npos) {
                     Item& loss = items_.back();
                     const auto begin = static_cast<std::size_t>(loss.value.data() - whole_.data());
@@ -184,7 +185,7 @@ public:
             for (std::size_t j = 0; j < i; ++j) {
                 if (items_[i].key == items_[j].key) {
                     fail(items_[i].whole, "a new setting",
-                         std::string(items_[i].key) + " given once in " + std::string(form_.form));
+                         quoted(items_[i].key) + " given once in " + std::string(form_.form));
                 }
             }
         }
@@ -251,6 +252,12 @@ public:
                      " with its unit: m, mm, um, mil or in (" + std::string(key) + "=1.6mm)");
             return 0;
         }
+        // A conductor or a gap below a nanometre is no board or cable, and below about 1e-300 m
+        // its loss overflows.
+        if (*value > 0 && *value < 1e-9) {
+            fail(item->whole, "a length", std::string(key) + " of at least 1 nm (0.001um)");
+            return 0;
+        }
         return *value;
     }
 
@@ -288,6 +295,14 @@ void readCableLoss(Reader& r, Medium& m) {
         r.fail(item->whole, "two loss points",
                std::string(form) + " (dB/m, dB/100m, dB/ft or dB/100ft at Hz, kHz, MHz or GHz)");
         return;
+    }
+    // The frequencies the program designs at; beyond them the ratio of the two would not be a
+    // number.
+    for (const auto& p : {p1, p2}) {
+        if (!(p->hz >= 1 && p->hz <= 1e15)) {
+            r.fail(item->whole, "two loss points", "loss points at 1 Hz to 1e15 Hz");
+            return;
+        }
     }
     if (p1->hz > p2->hz) {
         std::swap(p1, p2);

@@ -42,7 +42,7 @@ Microstrip microstrip(const Medium& m, double width) {
     if (m.t > 0) {
         const double tn = m.t / m.h;
         const double th = std::tanh(std::sqrt(6.517 * s.u));
-        const double du1 = tn / pi * std::log(1 + 4 * std::numbers::e * th * th / tn);
+        const double du1 = tn / pi * std::log1p(4 * std::numbers::e * th * th / tn);
         u1 = s.u + du1;
         s.ur = s.u + du1 / 2 * (1 + 1 / std::cosh(std::sqrt(m.er - 1)));
     }
@@ -110,8 +110,52 @@ double striplineZo(const Medium& m, double w) {
     return 30 / std::sqrt(m.er) * std::log(1 + 4 / (pi * wEff) * (a + std::sqrt(a * a + 6.27)));
 }
 
-// The ratio K(k) / K(k') with k' = sqrt(1 - k^2).
-double kRatio(double k) { return ellipticK(k) / ellipticK(std::sqrt((1 - k) * (1 + k))); }
+// The arithmetic-geometric mean of 1 and x.
+double agm(double x) {
+    double a = 1;
+    double g = x;
+    for (int i = 0; i < 60 && std::fabs(a - g) > 1e-16 * a; ++i) {
+        const double next = (a + g) / 2;
+        g = std::sqrt(a * g);
+        a = next;
+    }
+    return a;
+}
+
+// The ratio K(k) / K(k') with k' = sqrt(1 - k^2), as agm(1, k) / agm(1, k'): K(k') is taken
+// from k itself, which a k' within rounding of 1 would lose.
+double kRatio(double k) { return agm(k) / agm(std::sqrt((1 - k) * (1 + k))); }
+
+// The same for k = exp(logK): for a k below 1e-8, K(k) / K(k') is pi/2 / ln(4/k) to rounding,
+// and k itself may be below the smallest double.
+double kRatioOfLog(double logK) {
+    if (logK < std::log(1e-8)) {
+        return pi / 2 / (2 * std::numbers::ln2 - logK);
+    }
+    return kRatio(std::exp(logK));
+}
+
+// ln cosh x and ln sinh x (x > 0) without overflow.
+double logCosh(double x) {
+    const double ax = std::fabs(x);
+    return ax + std::log1p(std::exp(-2 * ax)) - std::numbers::ln2;
+}
+double logSinh(double x) { return x + std::log(-std::expm1(-2 * x)) - std::numbers::ln2; }
+
+// K(k) / K(k') for k = tanh(a) / tanh(a + d), a >= 0, d > 0: from ln(1 - k) = ln sinh d
+// - ln cosh a - ln sinh(a + d), so that a k within rounding of 1 (a wide strip on a thin substrate)
+// keeps its k' = sqrt(1 - k^2); for a k' that small, K(k) / K(k') is 2/pi ln(4/k') to rounding.
+double kRatioOfTanhs(double a, double d) {
+    const double logOneMinusK = logSinh(d) - logCosh(a) - logSinh(a + d);
+    const double oneMinusK = std::exp(logOneMinusK);
+    const double logKp = (logOneMinusK + std::log(2 - oneMinusK)) / 2;
+    if (logKp < std::log(1e-8)) {
+        return 2 / pi * (2 * std::numbers::ln2 - logKp);
+    }
+    // K(k) = pi / (2 agm(1, k')) and K(k') = pi / (2 agm(1, k)); k itself is precise as the
+    // ratio of the two tanh, down to the narrowest strip.
+    return agm(std::tanh(a) / std::tanh(a + d)) / agm(std::exp(logKp));
+}
 
 LineProperties cpw(const Medium& m, double w) {
     const double k0 = w / (w + 2 * m.s);
@@ -121,14 +165,13 @@ LineProperties cpw(const Medium& m, double w) {
     LineProperties p;
     if (m.grounded) {
         // Conductor-backed: the lower half space is a ground plane under the substrate.
-        const double r3 = kRatio(std::tanh(a) / std::tanh(b));
+        const double r3 = kRatioOfTanhs(a, pi * m.s / (2 * m.h));
         const double q = r3 / r0;
         p.eeff = (1 + m.er * q) / (1 + q);
         p.zo = 60 * pi / std::sqrt(p.eeff) / (r0 + r3);
     } else {
-        // sinh grows fast: for a thick substrate the ratio is that of the exponentials.
-        const double k1 = b > 300 ? std::exp(a - b) : std::sinh(a) / std::sinh(b);
-        p.eeff = 1 + (m.er - 1) / 2 * kRatio(k1) / r0;
+        // k1 = sinh(a) / sinh(b), by its logarithm: sinh overflows on a thin substrate.
+        p.eeff = 1 + (m.er - 1) / 2 * kRatioOfLog(logSinh(a) - logSinh(b)) / r0;
         p.zo = 30 * pi / std::sqrt(p.eeff) / r0;
     }
     return p;
@@ -143,16 +186,7 @@ std::string outside(const char* quantity, double value, const char* range, const
 
 }  // namespace
 
-double ellipticK(double k) {
-    double a = 1;
-    double g = std::sqrt((1 - k) * (1 + k));
-    for (int i = 0; i < 60 && std::fabs(a - g) > 1e-16 * a; ++i) {
-        const double next = (a + g) / 2;
-        g = std::sqrt(a * g);
-        a = next;
-    }
-    return pi / (2 * a);
-}
+double ellipticK(double k) { return pi / (2 * agm(std::sqrt((1 - k) * (1 + k)))); }
 
 LineProperties quasiStatic(const Medium& m, double width) {
     switch (m.kind) {
@@ -178,7 +212,10 @@ LineProperties atFrequency(const Medium& m, double width, double fHz) {
     return {kjZo(s, m.er, fn, eeff), eeff};
 }
 
-std::string checkValidity(const Medium& m, double width, double fHz) {
+namespace {
+
+// The refusal of a width outside the stated range of the medium's formulas.
+std::string formulaRange(const Medium& m, double width, double fHz) {
     switch (m.kind) {
     case MediumKind::microstrip: {
         const double u = width / m.h;
@@ -219,6 +256,26 @@ std::string checkValidity(const Medium& m, double width, double fHz) {
         }
         return {};
     case MediumKind::cable: return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string checkValidity(const Medium& m, double width, double fHz) {
+    std::string refusal = formulaRange(m, width, fHz);
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    // Within their ranges the formulas can still overflow on a board of extreme proportions (a
+    // strip far thicker than the substrate is high).
+    const LineProperties q = quasiStatic(m, width);
+    const LineProperties f = atFrequency(m, width, fHz);
+    const auto fine = [](const LineProperties& p) {
+        return std::isfinite(p.zo) && std::isfinite(p.eeff) && p.zo > 0 && p.eeff > 0;
+    };
+    if (!fine(q) || !fine(f)) {
+        return "the formulas give no finite Zo for this line";
     }
     return {};
 }
@@ -268,6 +325,15 @@ Synthesis synthesiseWidth(const Medium& m, double zo, double f0Hz, ZoBasis basis
     }
     const double zoNarrow = zoOf(std::exp(lo));
     const double zoWide = zoOf(std::exp(hi));
+    if (!std::isfinite(zoNarrow) || !std::isfinite(zoWide)) {
+        // The formulas fail at the ends of the range for every width (a dispersion far beyond
+        // its height per wavelength): the refusal is that of the medium, not of a range of Zo.
+        out.refusal = checkValidity(m, scale, f0Hz);
+        if (out.refusal.empty()) {
+            out.refusal = "no width gives this Zo";
+        }
+        return out;
+    }
     if (!(zo <= zoNarrow && zo >= zoWide)) {
         char text[200];
         std::snprintf(text, sizeof text, "Zo = %.6g Ohm is outside %.6g to %.6g Ohm of %s", zo,

@@ -85,6 +85,11 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
          R"(--medium: "tand=1" is not a number in range: expected tand from 0 up to 1)"},
         {__LINE__, "microstrip:er=4.4,h=1.6mm,h=1mm,t=35um",
          R"(--medium: "h=1mm" is not a new setting: expected h given once in microstrip:er=4.4,h=1.6mm,t=35um[,tand=0.02][,sigma=5.8e7])"},
+        // A key given twice is escaped where the expected form names it.
+        {__LINE__, "cpw:er=9.8,\x1b[2J\n=1,\x1b[2J\n=2",
+         R"(--medium: "\x1B[2J\x0A=2" is not a new setting: expected \x1B[2J\x0A given once in cpw:er=9.8,h=0.635mm,s=0.2mm[,grounded][,tand=..])"},
+        {__LINE__, "coax:er=2.25,D=2.951e-300mm,sigma=57",
+         R"(--medium: "D=2.951e-300mm" is not a length: expected D of at least 1 nm (0.001um))"},
         {__LINE__, "microstrip:er=4.4,h=1.6mm,t=35um,grounded",
          R"(--medium: "grounded" is not a setting of a microstrip: expected microstrip:er=4.4,h=1.6mm,t=35um[,tand=0.02][,sigma=5.8e7])"},
         {__LINE__, "stripline:er=2.2,b=1mm,t=0.6mm",
@@ -95,9 +100,19 @@ TEST(MediumNotation, ErrorsAreOneLineWithTheExpectedForm) {
          R"(--medium: "loss=4.3dB/100m@10MHz" is not two loss points: expected loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz)"},
         {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB@10MHz,14.6dB/100m@100MHz",
          R"(--medium: "loss=4.3dB@10MHz,14.6dB/100m@100MHz" is not two loss points: expected loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz (dB/m, dB/100m, dB/ft or dB/100ft at Hz, kHz, MHz or GHz))"},
+        // Loss points beyond the frequencies of a design, where the ratio of the two overflows.
+        {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB/100m@1e-300Hz,14.6dB/100m@100MHz",
+         R"(--medium: "loss=4.3dB/100m@1e-300Hz,14.6dB/100m@100..." is not two loss points: expected loss points at 1 Hz to 1e15 Hz)"},
+        {__LINE__, "cable:zo=50,vf=0.66,loss=4.3dB/100m@68MHz,14.6dB/100m@1004.9e300MHz",
+         R"(--medium: "loss=4.3dB/100m@68MHz,14.6dB/100m@1004.9..." is not two loss points: expected loss points at 1 Hz to 1e15 Hz)"},
         // A loss that rises faster than f would need a negative k1.
         {__LINE__, "cable:zo=50,vf=0.66,loss=1dB/m@10MHz,20dB/m@100MHz",
          R"(--medium: "loss=1dB/m@10MHz,20dB/m@100MHz" is not a cable's loss: expected a loss that rises from the first point to the second by a factor from 3.162 (as sqrt f) to 10 (as f))"},
+        // "loss" without its value is no loss point to join the next piece to.
+        {__LINE__, "cable:zo=50,vf=0.66,loss,14.6dB/100m@100MHz",
+         R"(--medium: "loss" is not a setting of a cable: expected cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz)"},
+        {__LINE__, "coax:e=4.4,loss,sm",
+         R"(--medium: "e=4.4" is not a setting of a coaxial line: expected coax:er=2.25,D=2.95mm or coax:vf=0.66,D=2.95mm[,tand=..][,sigma=..])"},
         {__LINE__, "cable:zo=50,vf=1.5",
          R"(--medium: "vf=1.5" is not a number in range: expected vf from 0.03 to 1)"},
         // Control characters are escaped, a long text is cut.

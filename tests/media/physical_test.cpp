@@ -12,22 +12,16 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "boards.h"
 #include "media/medium.h"
 
 namespace {
 
 using namespace mivok::media;
-
-Medium microstrip(double er, double h, double t = 0) {
-    Medium m;
-    m.kind = MediumKind::microstrip;
-    m.er = er;
-    m.h = h;
-    m.t = t;
-    return m;
-}
+using mivok::media::test::microstrip;
 
 struct OracleRow {
     std::string substrate;
@@ -142,6 +136,22 @@ TEST(Microstrip, RefusalsNameTheRange) {
     EXPECT_EQ(synthesiseWidth(fr4, 50, 30e9, ZoBasis::quasiStatic).refusal,
               "h/lambda0 = 0.1601 is outside h/lambda0 <= 0.13 of Kirschning and Jansen's "
               "dispersion");
+    // A board so thick for its frequency that the dispersion fails at every width is refused
+    // as such, with no range of Zo made of NaN.
+    for (double h : {1e3, 5.3e119}) {
+        SCOPED_TRACE(h);
+        const std::string refusal =
+            synthesiseWidth(microstrip(5.55, h, 5), 10, 1e6, ZoBasis::atF0).refusal;
+        EXPECT_NE(refusal.find("is outside h/lambda0 <= 0.13"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("nan"), std::string::npos) << refusal;
+    }
+    // A strip so thick beside its substrate that t/h overflows has no Zo in the formulas, and
+    // says so where it would have passed a NaN.
+    const Medium thick = microstrip(3.55, 20 * 25.4e-6, 1.7976931348623157e308);
+    EXPECT_EQ(checkValidity(thick, 2 * 25.4e-6, 1e6),
+              "the formulas give no finite Zo for this line");
+    EXPECT_EQ(synthesiseWidth(thick, 50, 1e6, ZoBasis::quasiStatic).refusal,
+              "the formulas give no finite Zo for this line");
     EXPECT_FALSE(synthesiseWidth(fr4, std::nan(""), 1e9, ZoBasis::quasiStatic).ok());
     EXPECT_FALSE(synthesiseWidth(fr4, 0, 1e9, ZoBasis::quasiStatic).ok());
 }
@@ -157,6 +167,23 @@ TEST(Microstrip, ThicknessCorrection) {
     EXPECT_NEAR(thin.eeff, bare.eeff, 1e-6 * bare.eeff);
     EXPECT_LT(thick.zo, bare.zo);
     EXPECT_LT(thick.eeff, bare.eeff);
+}
+
+// A strip far thicker than the substrate: the correction ln(1 + x / (t/h)) once rounded x / (t/h)
+// to a step of the double's epsilon, so Zo went up and down with the width in steps and the
+// synthesis stopped on one (50 Ohm on er = 3.4, h = 1.6 mm, t = 3.58e12 m gave 49.82 Ohm).
+TEST(Microstrip, ThickStripSynthesisHolds) {
+    const Medium m = microstrip(3.4, 1.6e-3, 3.5777777777777777e12);
+    const Synthesis s = synthesiseWidth(m, 50, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 50, 50e-9);
+    double last = quasiStatic(m, 0.01 * m.h).zo;
+    for (double u = 0.0105; u <= 100; u *= 1.05) {
+        SCOPED_TRACE(u);
+        const double zo = quasiStatic(m, u * m.h).zo;
+        EXPECT_LT(zo, last);
+        last = zo;
+    }
 }
 
 // Stripline, Wheeler's formula, against Pozar's closed form (Microwave Engineering,
@@ -241,6 +268,119 @@ TEST(Cpw, FiniteHeightAndGround) {
     const Synthesis s = synthesiseWidth(m, 50, 1e9, ZoBasis::quasiStatic);
     ASSERT_TRUE(s.ok()) << s.refusal;
     EXPECT_NEAR(quasiStatic(m, s.width).zo, 50, 50e-9);
+}
+
+// A wide strip on a thin conductor-backed substrate: tanh(pi W / 4h) rounds to 1 in double from
+// W/h of about 24 on, where the ground's K(k3) / K(k3') once jumped to the AGM's cut-off and Zo
+// to nearly 0 (a synthesis of 10 Ohm on er = 1.8, h = 0.368 mm, s = 0.2 mm gave a width of
+// 10.3 Ohm). Zo now falls smoothly and agrees with the same formula evaluated once with mpmath
+// at 40 to 1500 digits (ellipk, tanh), and the synthesis holds.
+TEST(Cpw, GroundedWideStripOnAThinSubstrate) {
+    const Medium m = mivok::media::test::cpw(1.8, 0.368e-3, 0.2e-3, true);
+    double last = quasiStatic(m, m.h).zo;
+    for (double wh = 1.05; wh <= 1000; wh *= 1.05) {
+        SCOPED_TRACE(wh);
+        const LineProperties p = quasiStatic(m, wh * m.h);
+        ASSERT_TRUE(std::isfinite(p.zo) && std::isfinite(p.eeff));
+        EXPECT_LT(p.zo, last);
+        EXPECT_GT(p.zo, 0.5 * last);
+        EXPECT_LT(p.eeff, m.er);
+        last = p.zo;
+    }
+    const std::pair<double, double> exact[] = {
+        {5, 35.897972663757419},  {20, 11.965247602649952},  {24, 10.190821431339743},
+        {26, 9.4890497801671619}, {100, 2.6946745884136069}, {1000, 0.27947834398463576}};
+    for (const auto& [wh, zo] : exact) {
+        SCOPED_TRACE(wh);
+        EXPECT_NEAR(quasiStatic(m, wh * m.h).zo, zo, 1e-12 * zo);
+    }
+    const Synthesis s = synthesiseWidth(m, 10, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 10, 10e-9);
+}
+
+// A substrate thin beside the gaps, without the ground below: k1 = sinh(pi W / 4h) /
+// sinh(pi (W + 2s) / 4h) is then tiny, and its k1' = sqrt(1 - k1^2) rounds to 1. K(k1') once
+// came from that rounded k1', so eeff fell to 1 or jumped back at random widths (er = 404,
+// h = 1 m, s = 22 m: Zo 321 Ohm at 0.8461 m, 42.7 Ohm at 0.8462 m); beyond sinh's range the
+// ratio was taken as exp(a - b), which holds only for a wide strip. Zo and eeff now agree with
+// the same formula evaluated once with mpmath (60 and 800 digits), and the synthesis holds.
+TEST(Cpw, ThinSubstrateWithoutGround) {
+    using mivok::media::test::cpw;
+    struct Case {
+        int line;
+        Medium m;
+        double w, zo, eeff;
+    };
+    const Case cases[] = {
+        {__LINE__, cpw(404, 1, 22, false), 0.0022, 90.789803342148799, 55.667703061844482},
+        {__LINE__, cpw(404, 1, 22, false), 0.8875, 57.656096733041712, 30.531802221415008},
+        {__LINE__, cpw(404, 1, 22, false), 3.978, 48.772240976439818, 22.719360200234992},
+        {__LINE__, cpw(404, 1, 22, false), 1000, 22.587431827395093, 6.294966435809667},
+        {__LINE__, cpw(4.4, 1e-3, 0.5, false), 0.1e-3, 628.66516347014228, 1.0228403103169148},
+        {__LINE__, cpw(4.4, 1e-3, 0.5, false), 1e-3, 493.30311364285366, 1.0179177503951637},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const LineProperties p = quasiStatic(c.m, c.w);
+        EXPECT_NEAR(p.zo, c.zo, 1e-12 * c.zo);
+        EXPECT_NEAR(p.eeff, c.eeff, 1e-12 * c.eeff);
+    }
+    const Medium m = cpw(404, 1, 22, false);
+    double last = quasiStatic(m, 2.2e-3).zo;
+    for (double w = 2.2e-3 * 1.02; w < 2.2e4; w *= 1.02) {
+        SCOPED_TRACE(w);
+        const double zo = quasiStatic(m, w).zo;
+        EXPECT_LT(zo, last);
+        EXPECT_GT(zo, 0.99 * last);
+        last = zo;
+    }
+    const Synthesis s = synthesiseWidth(m, 50, 1e6, ZoBasis::quasiStatic);
+    ASSERT_TRUE(s.ok()) << s.refusal;
+    EXPECT_NEAR(s.zoQuasiStatic, 50, 50e-9);
+}
+
+// Zo(W(Zo)) is Zo to 1e-9 over 10 to 150 Ohm for the stripline (with and without thickness) and
+// the coplanar line (on a thin and a thick board, with and without the ground below) on each
+// board of the oracle table; a Zo the formulas do not cover is refused with the range, and
+// nothing is NaN.
+TEST(Synthesis, StriplineAndCpwRoundTripOrRefusal) {
+    using mivok::media::test::cpw;
+    using mivok::media::test::stripline;
+    const Medium media[] = {
+        stripline(4.4, 1.6e-3),
+        stripline(4.4, 1.6e-3, 35e-6),
+        stripline(3.55, 0.508e-3, 17e-6),
+        stripline(9.8, 0.635e-3, 5e-6),
+        cpw(4.4, 1.6e-3, 0.3e-3, false),
+        cpw(4.4, 1.6e-3, 0.3e-3, true),
+        cpw(3.55, 0.508e-3, 0.2e-3, false),
+        cpw(3.55, 0.508e-3, 0.2e-3, true),
+        cpw(9.8, 0.635e-3, 0.1e-3, false),
+        cpw(9.8, 0.635e-3, 0.1e-3, true),
+    };
+    int made = 0;
+    int refused = 0;
+    for (const Medium& m : media) {
+        for (double zo = 10; zo <= 150; zo += 0.5) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(m.kind)) + " " + std::to_string(m.er) +
+                         (m.grounded ? " grounded " : " ") + std::to_string(zo));
+            const Synthesis s = synthesiseWidth(m, zo, 5e9, ZoBasis::quasiStatic);
+            if (!s.ok()) {
+                EXPECT_NE(s.refusal.find("is outside"), std::string::npos) << s.refusal;
+                ++refused;
+                continue;
+            }
+            ++made;
+            EXPECT_NEAR(s.zoQuasiStatic, zo, 1e-9 * zo);
+            EXPECT_EQ(s.zoAtF0, s.zoQuasiStatic);
+            EXPECT_TRUE(std::isfinite(s.width) && s.width > 0);
+            EXPECT_TRUE(std::isfinite(s.eeffAtF0) && s.eeffAtF0 >= 1 && s.eeffAtF0 <= m.er);
+        }
+    }
+    std::printf("stripline and cpw: %d widths made, %d Zo refused\n", made, refused);
+    // Most of the range is made on every board.
+    EXPECT_GT(made, 9 * refused);
 }
 
 TEST(EllipticK, KnownValues) {
