@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/analyze.h"
+#include "commands/band_designs.h"
 #include "commands/design.h"
 #include "commands/response.h"
 #include "commands/stream.h"
@@ -43,6 +44,9 @@ struct DesignReport {
     // With a design frequency: every design over the band, in the order of outcome.designs.
     std::optional<BandReport> band;
     int digits = defaultTableDigits;  // of the table
+    // The designs for the band, when asked for (--optimise, --band, a topology by name): the
+    // table is then theirs.
+    std::optional<BandDesigns> bandDesigns;
 };
 
 struct AnalysisReport {
@@ -55,6 +59,9 @@ struct AnalysisReport {
 // Write the output to `out`; false when a write failed, which leaves the output cut short.
 bool writeDesignOutput(const DesignReport& report, OutputForm form, OutputStream& out);
 bool writeAnalysisOutput(const AnalysisReport& report, OutputForm form, OutputStream& out);
+
+// The circuit a typed load is over a band ("series R-C model of the load"); "" for a file's.
+std::string loadModelText(const DesignReport& report);
 
 // The names the JSON gives: "open" / "shorted", "load" / "input", and the analysis modes.
 std::string_view stubKindName(bool open);

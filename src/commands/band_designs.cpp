@@ -1,0 +1,521 @@
+#include "commands/band_designs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <thread>
+
+#include "commands/command_options.h"
+#include "commands/numbers.h"
+#include "commands/report.h"
+#include "commands/subcommands.h"
+
+namespace mivok::commands {
+
+namespace {
+
+using optimise::Cascade;
+using optimise::Element;
+using optimise::ElementKind;
+using optimise::Topology;
+
+// The topologies in the order of the table before it is ranked.
+const std::vector<std::string>& everyTopology() {
+    static const std::vector<std::string> all = {
+        "line",       "stub-at-load", "stub-at-input", "double-stub", "stepped-line",
+        "binomial-2", "binomial-3",   "binomial-4",    "chebyshev-2", "chebyshev-3",
+        "chebyshev-4"};
+    return all;
+}
+
+// --band START:STOP: two frequencies, STOP above START.
+std::optional<std::pair<double, double>> parseBand(const std::string& text, std::string& error) {
+    const std::string expected = ": expected START:STOP, e.g. 2.40GHz:2.48GHz";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
+        error = "--band: " + inQuotes(text) + " is not a band" + expected;
+        return std::nullopt;
+    }
+    const auto start = parseFrequency("--band", text.substr(0, colon), error);
+    if (!start) {
+        return std::nullopt;
+    }
+    const auto stop = parseFrequency("--band", text.substr(colon + 1), error);
+    if (!stop) {
+        return std::nullopt;
+    }
+    if (!(*stop > *start)) {
+        error = "--band: " + inQuotes(text) + " does not end above its start" + expected;
+        return std::nullopt;
+    }
+    return std::pair{*start, *stop};
+}
+
+// A number with an optional unit word after it ("1%", "1deg", "1"), or none.
+std::optional<double> numberWithUnit(std::string text, const std::string& unit, bool& hadUnit) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    hadUnit = lower(text).ends_with(unit);
+    if (hadUnit) {
+        text.resize(text.size() - unit.size());
+    }
+    std::string ignored;
+    const auto value = parsePositive("", text, "", ignored);
+    if (!value && text == "0") {
+        return 0.0;
+    }
+    return value;
+}
+
+// --tolerance Zo%,DEG: the impedances' relative and the lengths' absolute tolerance.
+std::optional<optimise::Tolerance> parseTolerance(const std::string& text, std::string& error) {
+    const std::size_t comma = text.find(',');
+    bool percent = false;
+    bool degrees = false;
+    const auto zo =
+        comma == std::string::npos ? std::nullopt : numberWithUnit(text.substr(0, comma), "%", percent);
+    const auto deg = comma == std::string::npos
+                         ? std::nullopt
+                         : numberWithUnit(text.substr(comma + 1), "deg", degrees);
+    if (!zo || !deg || !percent || *zo >= 100 || *deg >= 90) {
+        error = "--tolerance: " + inQuotes(text) +
+                " is not a tolerance: expected ZO%,DEG (the impedances' in percent below 100, "
+                "the lengths' in degrees below 90), e.g. 1%,1deg";
+        return std::nullopt;
+    }
+    return optimise::Tolerance{*zo / 100, *deg};
+}
+
+// A number above `low` and below `high` for an option.
+std::optional<double> between(const char* option, const std::string& text, double low,
+                              double high, const std::string& expected, std::string& error) {
+    std::string ignored;
+    const auto value = parsePositive(option, text, expected, ignored);
+    if (!value || !(*value > low) || !(*value < high)) {
+        error = std::string(option) + ": " + inQuotes(text) + " is not " + expected;
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool readNumbers(const DesignOptions& o, BandSettings& s, std::string& error) {
+    if (!o.vswr.empty()) {
+        const auto v = between("--vswr", o.vswr, 1, 100,
+                               "a VSWR threshold: expected a number above 1 and below 100, e.g. 1.5",
+                               error);
+        if (!v) {
+            return false;
+        }
+        s.vswr = *v;
+    }
+    std::string ignored;
+    const auto res = parsePair("--resolution", o.resolution, "", ignored);
+    if (!res || !(res->first > 0) || !(res->second > 0) || res->first > 10 || res->second > 10) {
+        error = "--resolution: " + inQuotes(o.resolution) +
+                " is not a resolution: expected OHM,DEG, each above 0 and at most 10, e.g. "
+                "0.1,0.1";
+        return false;
+    }
+    s.resolution = {res->first, res->second};
+    if (!o.tolerance.empty()) {
+        s.tolerance = parseTolerance(o.tolerance, error);
+        if (!s.tolerance) {
+            return false;
+        }
+    }
+    if (!o.ripple.empty()) {
+        s.ripple = between("--ripple", o.ripple, 0, 1,
+                           "a ripple: expected |Gamma| above 0 and below 1, e.g. 0.05", error);
+        if (!s.ripple) {
+            return false;
+        }
+    }
+    if (!o.maxLength.empty()) {
+        const auto m = between("--max-length", o.maxLength, 0, 360.0001,
+                               "a length: expected degrees above 0 and at most 360, e.g. 120",
+                               error);
+        if (!m) {
+            return false;
+        }
+        s.maxDeg = *m;
+    }
+    return true;
+}
+
+// A design as printed: its values rounded to the resolution (impedances outside the limits
+// kept, and listed), scored over the band and at the tolerance corners.
+BandRow scored(std::string name, const Cascade& cascade, const band::Load& load,
+               const optimise::Options& options, std::string note) {
+    optimise::Limits open = options.limits;
+    open.zoMin = 0;
+    open.zoMax = std::numeric_limits<double>::max();
+    BandRow row;
+    row.name = std::move(name);
+    row.note = std::move(note);
+    row.result.cascade = optimise::rounded(cascade, options.resolution, open);
+    row.result.outsideZo = optimise::outsideLimits(row.result.cascade, options.limits);
+    row.result.nominal = optimise::score(row.result.cascade, load, options.goal);
+    if (options.tolerance) {
+        row.result.corners =
+            optimise::cornerScore(row.result.cascade, load, options.goal, *options.tolerance);
+    }
+    return row;
+}
+
+BandRow noDesign(std::string name, std::string why) {
+    BandRow row;
+    row.name = std::move(name);
+    row.designed = false;
+    row.note = std::move(why);
+    return row;
+}
+
+const char* spacingName(double deg) {
+    return deg == 45 ? "lambda/8" : deg == 90 ? "lambda/4" : "3 lambda/8";
+}
+
+// The classical double stubs at f0: open stubs of Zs = --stub-zo, lines of the desired input's
+// resistance, both solutions for each spacing, or the spacing's forbidden region.
+std::vector<BandRow> closedDoubleStubs(const band::Load& load, const optimise::Options& options) {
+    std::vector<BandRow> rows;
+    const double f0 = options.f0Hz;
+    for (const double spacing : {45.0, 90.0, 135.0}) {
+        optimise::DoubleStubLayout layout;
+        layout.spacingDeg = spacing;
+        layout.spacingZo = options.goal.zd.real();
+        layout.stubZo = options.stubZo;
+        const auto r = optimise::doubleStub(load.impedance(f0), options.goal.zd, f0, layout);
+        const std::string tag = "-s" + std::to_string(static_cast<int>(spacing));
+        if (r.solutions.empty()) {
+            rows.push_back(noDesign(
+                "double-stub" + tag,
+                std::string(spacingName(spacing)) + " spacing: " +
+                    (r.maxConductance > 0
+                         ? "the load's conductance at the load-side stub, " +
+                               roundedText(r.conductance, 4) +
+                               " S, lies in the forbidden region above " +
+                               roundedText(r.maxConductance, 4) + " S"
+                         : r.forbidden.value_or("no solution"))));
+            continue;
+        }
+        for (std::size_t k = 0; k < r.solutions.size(); ++k) {
+            rows.push_back(scored("double-stub" + tag + "-" + std::to_string(k + 1),
+                                  r.solutions[k], load, options,
+                                  std::string(spacingName(spacing)) + " spacing, solution " +
+                                      std::to_string(k + 1)));
+        }
+    }
+    return rows;
+}
+
+// A multi-section closed form ("binomial-3"), rounded as the others.
+std::vector<BandRow> closedSections(const std::string& name, const band::Load& load,
+                                    const optimise::Options& options) {
+    const bool chebyshev = name.starts_with("chebyshev");
+    const int n = name.back() - '0';
+    optimise::Result r = optimise::closedMultiSection(
+        chebyshev ? optimise::Taper::chebyshev : optimise::Taper::binomial, n, load, options);
+    if (r.cascade.elements.empty()) {
+        return {noDesign(name, chebyshev ? "no closed form at f0: the ripple is not below the "
+                                           "reflection to be matched, or a resistance is not "
+                                           "positive"
+                                         : "no closed form at f0: a resistance is not positive")};
+    }
+    BandRow row = scored(name, r.cascade, load, options,
+                         options.synthesis == optimise::Synthesis::exact
+                             ? "exact synthesis at f0"
+                             : "small-reflection design at f0");
+    return {row};
+}
+
+// The rows of one topology: its design chosen for the band, or its closed forms at f0.
+std::vector<BandRow> topologyRows(const std::string& name, const band::Load& load,
+                                  const optimise::Options& options, bool optimised) {
+    if (name.starts_with("binomial") || name.starts_with("chebyshev")) {
+        return closedSections(name, load, options);
+    }
+    if (!optimised) {
+        if (name == "double-stub") {
+            return closedDoubleStubs(load, options);
+        }
+        const auto c = optimise::eighthQuarterLine(load.impedance(options.f0Hz),
+                                                   options.goal.zd, options.f0Hz);
+        if (!c) {
+            return {noDesign(name, "no closed form at f0: the load or the desired input has no "
+                                   "resistance")};
+        }
+        return {scored(name, *c, load, options, "lambda/8 line of |ZL|, then lambda/4")};
+    }
+    const Topology t = name == "line"           ? Topology::line
+                       : name == "stub-at-load"  ? Topology::stubAtLoad
+                       : name == "stub-at-input" ? Topology::stubAtInput
+                       : name == "double-stub"   ? Topology::doubleStub
+                                                 : Topology::steppedLine;
+    BandRow row;
+    row.name = name;
+    row.result = optimise::optimiseTopology(t, load, options);
+    row.note = "chosen for the band";
+    return {row};
+}
+
+// Runs `tasks` on up to `threads` threads; the results in the tasks' order.
+std::vector<BandRow> runTasks(const std::vector<std::function<std::vector<BandRow>()>>& tasks,
+                              unsigned threads) {
+    std::vector<std::vector<BandRow>> results(tasks.size());
+    const unsigned machine = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::min<std::size_t>(threads == 0 ? machine : threads, tasks.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < tasks.size(); k = next++) {
+            results[k] = tasks[k]();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t w = 1; w < workers; ++w) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    std::vector<BandRow> rows;
+    for (std::vector<BandRow>& r : results) {
+        std::move(r.begin(), r.end(), std::back_inserter(rows));
+    }
+    return rows;
+}
+
+// The topology of one of the circuits (circuit 22 is a stub at the load, chosen freely).
+std::string topologyOfCircuit(int circuit) {
+    return circuit == 10 ? "line" : circuit < 31 ? "stub-at-load" : "stub-at-input";
+}
+
+}  // namespace
+
+std::vector<std::string> topologiesNamed(const std::string& word) {
+    const std::string w = lower(word);
+    if (w == "double-stub" || w == "stepped-line") {
+        return {w};
+    }
+    for (const std::string taper : {"binomial", "chebyshev"}) {
+        if (w == taper) {
+            return {taper + "-2", taper + "-3", taper + "-4"};
+        }
+        for (const char n : {'2', '3', '4'}) {
+            if (w == taper + "-" + n) {
+                return {w};
+            }
+        }
+    }
+    return {};
+}
+
+// The cascade of one of the circuits' designs, from the input to the load.
+Cascade cascadeOf(const Design& d, double f0Hz) {
+    Cascade c{f0Hz, {}};
+    const Element line{ElementKind::line, d.zo, d.bo};
+    if (!d.stub) {
+        c.elements = {line};
+        return c;
+    }
+    const Element stub{d.stub->open ? ElementKind::openStub : ElementKind::shortedStub,
+                       d.stub->zs, d.stub->bs};
+    c.elements = d.stub->atInput ? std::vector<Element>{stub, line}
+                                 : std::vector<Element>{line, stub};
+    return c;
+}
+
+int placesOf(double step) {
+    for (int places = 0; places < 9; ++places) {
+        const double scaled = step * std::pow(10.0, places);
+        if (std::abs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) {
+            return places;
+        }
+    }
+    return 9;
+}
+
+std::optional<BandSettings> readBandSettings(const DesignOptions& o,
+                                             const std::vector<std::string>& topologies,
+                                             bool haveFrequency, std::string& error) {
+    BandSettings s;
+    s.optimise = o.optimise;
+    if (!readNumbers(o, s, error)) {
+        return std::nullopt;
+    }
+    if (!o.band.empty()) {
+        s.bandText = o.band;
+        s.bandHz = parseBand(o.band, error);
+        if (!s.bandHz) {
+            return std::nullopt;
+        }
+    }
+    if (!o.optimise && o.band.empty() && topologies.empty()) {
+        // Options that only designs for the band use are refused where there are none.
+        for (const auto& [name, value] :
+             {std::pair{"--vswr", &o.vswr}, {"--tolerance", &o.tolerance},
+              {"--ripple", &o.ripple}, {"--max-length", &o.maxLength}}) {
+            if (!value->empty()) {
+                error = std::string(name) +
+                        ": used by the designs for the band, expected --optimise, --band or a "
+                        "topology in --circuits (e.g. double-stub)";
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    if (!haveFrequency) {
+        error = std::string("--freq: needed with ") +
+                (o.optimise ? "--optimise" : !o.band.empty() ? "--band" : "--circuits " + topologies.front()) +
+                ", whose designs are chosen over a band around the design frequency, expected "
+                "e.g. --freq 2.4GHz";
+        return std::nullopt;
+    }
+    s.allTopologies = o.circuits == DesignOptions{}.circuits;
+    s.topologies = s.allTopologies ? everyTopology() : topologies;
+    return s;
+}
+
+band::Load designLoad(const DesignOptions& o, const DesignReport& report, double f0Hz) {
+    return report.file
+               ? fileLoadModel(report.file->data)
+               : typedLoadModel(report.typedLoad->format,
+                                enteredValues(o.load, !o.loadFormat.empty(),
+                                              report.typedLoad->format),
+                                report.designCase.loadImmittance, f0Hz);
+}
+
+namespace {
+
+optimise::Options optionsFor(const BandSettings& s, const DesignReport& report,
+                             const band::Load& load, double f0Hz) {
+    optimise::Options o;
+    o.f0Hz = f0Hz;
+    o.goal = optimise::defaultGoal(f0Hz, load);
+    if (report.band && report.band->sweep && report.band->shown) {
+        o.goal.sweep = *report.band->sweep;
+    }
+    o.goal.zd = report.outcome.desired;
+    o.goal.vswr = s.vswr;
+    o.goal.bandHz = s.bandHz;
+    o.limits = {report.designCase.zoMin, report.designCase.zoMax, s.maxDeg};
+    o.resolution = s.resolution;
+    o.tolerance = s.tolerance;
+    o.ripple = s.ripple;
+    o.stubZo = report.designCase.stubZo;
+    return o;
+}
+
+// The Bode-Fano fraction and the worst return loss in --band of each row, then the rows best
+// first (by their tolerance corners where there is a tolerance); rows without a design last.
+void rankRows(BandDesigns& out) {
+    for (BandRow& row : out.rows) {
+        if (!row.designed) {
+            continue;
+        }
+        if (out.fit) {
+            row.result.bodeFanoFraction = optimise::bodeFanoFraction(
+                *out.fit, row.result.nominal, out.options.goal, out.options.f0Hz);
+        }
+        if (row.result.nominal.worstMismatch) {
+            row.worstReturnLossDb = -20 * std::log10(*row.result.nominal.worstMismatch);
+        }
+    }
+    const bool byCorners = out.options.tolerance.has_value();
+    const auto value = [&](const BandRow& r) {
+        if (!r.designed) {
+            return -std::numeric_limits<double>::infinity();
+        }
+        return byCorners && r.result.corners ? r.result.corners->value : r.result.nominal.value;
+    };
+    std::stable_sort(out.rows.begin(), out.rows.end(),
+                     [&](const BandRow& a, const BandRow& b) { return value(a) > value(b); });
+}
+
+}  // namespace
+
+BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
+                           const DesignReport& report, double f0Hz) {
+    const band::Load load = designLoad(o, report, f0Hz);
+    BandDesigns out;
+    out.settings = settings;
+    out.options = optionsFor(settings, report, load, f0Hz);
+    const optimise::Goal& goal = out.options.goal;
+    const auto check = goal.bandHz ? *goal.bandHz : std::pair{goal.sweep.startHz, goal.sweep.stopHz};
+    out.fit = optimise::fitResonance(load, f0Hz, goal.zd, check);
+    if (out.fit && out.fit->close) {
+        out.bound = optimise::bodeFanoBound(*out.fit, f0Hz, band::mismatchOfVswr(goal.vswr));
+    }
+    std::vector<std::string> names = settings.topologies;
+    std::vector<std::function<std::vector<BandRow>()>> tasks;
+    if (settings.optimise && !settings.allTopologies) {
+        for (const int circuit : report.designCase.circuits) {
+            const std::string t = topologyOfCircuit(circuit);
+            if (std::find(names.begin(), names.end(), t) == names.end()) {
+                names.insert(names.begin(), t);
+            }
+        }
+    }
+    if (!settings.optimise) {
+        // The circuits' own designs, as printed at the resolution.
+        for (const Design& d : report.outcome.designs) {
+            tasks.emplace_back([&, d] {
+                BandRow row = scored(designName(d), cascadeOf(d, f0Hz), load, out.options,
+                                     "circuit " + std::to_string(d.circuit));
+                row.result.topology = d.circuit == 22 ? "shortest-line" : topologyOfCircuit(d.circuit);
+                return std::vector<BandRow>{row};
+            });
+        }
+        std::erase_if(names, [](const std::string& n) {
+            return n == "line" || n == "stub-at-load" || n == "stub-at-input";
+        });
+    }
+    for (const std::string& name : names) {
+        tasks.emplace_back([&, name] {
+            std::vector<BandRow> rows = topologyRows(name, load, out.options, settings.optimise);
+            for (BandRow& r : rows) {
+                r.result.topology = name;
+            }
+            return rows;
+        });
+    }
+    out.rows = runTasks(tasks, o.common.threads);
+    if (report.typedLoad) {
+        out.loadModel = loadModelText(report);
+    }
+    rankRows(out);
+    return out;
+}
+
+}  // namespace mivok::commands
+
+namespace mivok::commands {
+
+bool bandInsideFile(const BandSettings& settings, const DesignReport& report, std::string& error) {
+    if (!settings.bandHz || !report.file) {
+        return true;
+    }
+    const std::vector<double>& f = report.file->data.frequencyHz;
+    if (settings.bandHz->first < f.front() || settings.bandHz->second > f.back()) {
+        error = "--band " + typedText(settings.bandText) + " is outside " + report.file->name + " " + rangeText(report.file->data);
+        return false;
+    }
+    return true;
+}
+
+bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
+                       const DesignReport& report, Result& result, std::string& error) {
+    (void)designs;
+    (void)report;
+    (void)result;
+    if (const std::string* asked = o.bandOption(); asked && asked != &o.sweep) {
+        error = "--touchstone, --spice and --plot: not yet for the designs for the band";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mivok::commands
