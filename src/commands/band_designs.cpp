@@ -25,9 +25,8 @@ using optimise::Topology;
 // The topologies in the order of the table before it is ranked.
 const std::vector<std::string>& everyTopology() {
     static const std::vector<std::string> all = {
-        "line",       "stub-at-load", "stub-at-input", "double-stub", "stepped-line",
-        "binomial-2", "binomial-3",   "binomial-4",    "chebyshev-2", "chebyshev-3",
-        "chebyshev-4"};
+        "line",       "stub-at-load", "stub-at-input", "double-stub", "stepped-line", "binomial-2",
+        "binomial-3", "binomial-4",   "chebyshev-2",   "chebyshev-3", "chebyshev-4"};
     return all;
 }
 
@@ -74,8 +73,9 @@ std::optional<optimise::Tolerance> parseTolerance(const std::string& text, std::
     const std::size_t comma = text.find(',');
     bool percent = false;
     bool degrees = false;
-    const auto zo =
-        comma == std::string::npos ? std::nullopt : numberWithUnit(text.substr(0, comma), "%", percent);
+    const auto zo = comma == std::string::npos
+                        ? std::nullopt
+                        : numberWithUnit(text.substr(0, comma), "%", percent);
     const auto deg = comma == std::string::npos
                          ? std::nullopt
                          : numberWithUnit(text.substr(comma + 1), "deg", degrees);
@@ -89,8 +89,8 @@ std::optional<optimise::Tolerance> parseTolerance(const std::string& text, std::
 }
 
 // A number above `low` and below `high` for an option.
-std::optional<double> between(const char* option, const std::string& text, double low,
-                              double high, const std::string& expected, std::string& error) {
+std::optional<double> between(const char* option, const std::string& text, double low, double high,
+                              const std::string& expected, std::string& error) {
     std::string ignored;
     const auto value = parsePositive(option, text, expected, ignored);
     if (!value || !(*value > low) || !(*value < high)) {
@@ -102,9 +102,9 @@ std::optional<double> between(const char* option, const std::string& text, doubl
 
 bool readNumbers(const DesignOptions& o, BandSettings& s, std::string& error) {
     if (!o.vswr.empty()) {
-        const auto v = between("--vswr", o.vswr, 1, 100,
-                               "a VSWR threshold: expected a number above 1 and below 100, e.g. 1.5",
-                               error);
+        const auto v =
+            between("--vswr", o.vswr, 1, 100,
+                    "a VSWR threshold: expected a number above 1 and below 100, e.g. 1.5", error);
         if (!v) {
             return false;
         }
@@ -133,9 +133,9 @@ bool readNumbers(const DesignOptions& o, BandSettings& s, std::string& error) {
         }
     }
     if (!o.maxLength.empty()) {
-        const auto m = between("--max-length", o.maxLength, 0, 360.0001,
-                               "a length: expected degrees above 0 and at most 360, e.g. 120",
-                               error);
+        const auto m =
+            between("--max-length", o.maxLength, 0, 360.0001,
+                    "a length: expected degrees above 0 and at most 360, e.g. 120", error);
         if (!m) {
             return false;
         }
@@ -192,19 +192,17 @@ std::vector<BandRow> closedDoubleStubs(const band::Load& load, const optimise::O
             rows.push_back(noDesign(
                 "double-stub" + tag,
                 std::string(spacingName(spacing)) + " spacing: " +
-                    (r.maxConductance > 0
-                         ? "the load's conductance at the load-side stub, " +
-                               roundedText(r.conductance, 4) +
-                               " S, lies in the forbidden region above " +
-                               roundedText(r.maxConductance, 4) + " S"
-                         : r.forbidden.value_or("no solution"))));
+                    (r.maxConductance > 0 ? "the load's conductance at the load-side stub, " +
+                                                roundedText(r.conductance, 4) +
+                                                " S, lies in the forbidden region above " +
+                                                roundedText(r.maxConductance, 4) + " S"
+                                          : r.forbidden.value_or("no solution"))));
             continue;
         }
         for (std::size_t k = 0; k < r.solutions.size(); ++k) {
-            rows.push_back(scored("double-stub" + tag + "-" + std::to_string(k + 1),
-                                  r.solutions[k], load, options,
-                                  std::string(spacingName(spacing)) + " spacing, solution " +
-                                      std::to_string(k + 1)));
+            rows.push_back(scored(
+                "double-stub" + tag + "-" + std::to_string(k + 1), r.solutions[k], load, options,
+                std::string(spacingName(spacing)) + " spacing, solution " + std::to_string(k + 1)));
         }
     }
     return rows;
@@ -223,10 +221,10 @@ std::vector<BandRow> closedSections(const std::string& name, const band::Load& l
                                            "positive"
                                          : "no closed form at f0: a resistance is not positive")};
     }
-    BandRow row = scored(name, r.cascade, load, options,
-                         options.synthesis == optimise::Synthesis::exact
-                             ? "exact synthesis at f0"
-                             : "small-reflection design at f0");
+    BandRow row =
+        scored(name, r.cascade, load, options,
+               options.synthesis == optimise::Synthesis::exact ? "exact synthesis at f0"
+                                                               : "small-reflection design at f0");
     return {row};
 }
 
@@ -240,15 +238,16 @@ std::vector<BandRow> topologyRows(const std::string& name, const band::Load& loa
         if (name == "double-stub") {
             return closedDoubleStubs(load, options);
         }
-        const auto c = optimise::eighthQuarterLine(load.impedance(options.f0Hz),
-                                                   options.goal.zd, options.f0Hz);
+        const auto c = optimise::eighthQuarterLine(load.impedance(options.f0Hz), options.goal.zd,
+                                                   options.f0Hz);
         if (!c) {
-            return {noDesign(name, "no closed form at f0: the load or the desired input has no "
-                                   "resistance")};
+            return {noDesign(name,
+                             "no closed form at f0: the load or the desired input has no "
+                             "resistance")};
         }
         return {scored(name, *c, load, options, "lambda/8 line of |ZL|, then lambda/4")};
     }
-    const Topology t = name == "line"           ? Topology::line
+    const Topology t = name == "line"            ? Topology::line
                        : name == "stub-at-load"  ? Topology::stubAtLoad
                        : name == "stub-at-input" ? Topology::stubAtInput
                        : name == "double-stub"   ? Topology::doubleStub
@@ -321,10 +320,10 @@ Cascade cascadeOf(const Design& d, double f0Hz) {
         c.elements = {line};
         return c;
     }
-    const Element stub{d.stub->open ? ElementKind::openStub : ElementKind::shortedStub,
-                       d.stub->zs, d.stub->bs};
-    c.elements = d.stub->atInput ? std::vector<Element>{stub, line}
-                                 : std::vector<Element>{line, stub};
+    const Element stub{d.stub->open ? ElementKind::openStub : ElementKind::shortedStub, d.stub->zs,
+                       d.stub->bs};
+    c.elements =
+        d.stub->atInput ? std::vector<Element>{stub, line} : std::vector<Element>{line, stub};
     return c;
 }
 
@@ -355,9 +354,10 @@ std::optional<BandSettings> readBandSettings(const DesignOptions& o,
     }
     if (!o.optimise && o.band.empty() && topologies.empty()) {
         // Options that only designs for the band use are refused where there are none.
-        for (const auto& [name, value] :
-             {std::pair{"--vswr", &o.vswr}, {"--tolerance", &o.tolerance},
-              {"--ripple", &o.ripple}, {"--max-length", &o.maxLength}}) {
+        for (const auto& [name, value] : {std::pair{"--vswr", &o.vswr},
+                                          {"--tolerance", &o.tolerance},
+                                          {"--ripple", &o.ripple},
+                                          {"--max-length", &o.maxLength}}) {
             if (!value->empty()) {
                 error = std::string(name) +
                         ": used by the designs for the band, expected --optimise, --band or a "
@@ -369,7 +369,9 @@ std::optional<BandSettings> readBandSettings(const DesignOptions& o,
     }
     if (!haveFrequency) {
         error = std::string("--freq: needed with ") +
-                (o.optimise ? "--optimise" : !o.band.empty() ? "--band" : "--circuits " + topologies.front()) +
+                (o.optimise        ? "--optimise"
+                 : !o.band.empty() ? "--band"
+                                   : "--circuits " + topologies.front()) +
                 ", whose designs are chosen over a band around the design frequency, expected "
                 "e.g. --freq 2.4GHz";
         return std::nullopt;
@@ -380,12 +382,11 @@ std::optional<BandSettings> readBandSettings(const DesignOptions& o,
 }
 
 band::Load designLoad(const DesignOptions& o, const DesignReport& report, double f0Hz) {
-    return report.file
-               ? fileLoadModel(report.file->data)
-               : typedLoadModel(report.typedLoad->format,
-                                enteredValues(o.load, !o.loadFormat.empty(),
-                                              report.typedLoad->format),
-                                report.designCase.loadImmittance, f0Hz);
+    return report.file ? fileLoadModel(report.file->data)
+                       : typedLoadModel(
+                             report.typedLoad->format,
+                             enteredValues(o.load, !o.loadFormat.empty(), report.typedLoad->format),
+                             report.designCase.loadImmittance, f0Hz);
 }
 
 namespace {
@@ -444,7 +445,8 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
     out.settings = settings;
     out.options = optionsFor(settings, report, load, f0Hz);
     const optimise::Goal& goal = out.options.goal;
-    const auto check = goal.bandHz ? *goal.bandHz : std::pair{goal.sweep.startHz, goal.sweep.stopHz};
+    const auto check =
+        goal.bandHz ? *goal.bandHz : std::pair{goal.sweep.startHz, goal.sweep.stopHz};
     out.fit = optimise::fitResonance(load, f0Hz, goal.zd, check);
     if (out.fit && out.fit->close) {
         out.bound = optimise::bodeFanoBound(*out.fit, f0Hz, band::mismatchOfVswr(goal.vswr));
@@ -465,7 +467,8 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
             tasks.emplace_back([&, d] {
                 BandRow row = scored(designName(d), cascadeOf(d, f0Hz), load, out.options,
                                      "circuit " + std::to_string(d.circuit));
-                row.result.topology = d.circuit == 22 ? "shortest-line" : topologyOfCircuit(d.circuit);
+                row.result.topology =
+                    d.circuit == 22 ? "shortest-line" : topologyOfCircuit(d.circuit);
                 return std::vector<BandRow>{row};
             });
         }
@@ -500,7 +503,8 @@ bool bandInsideFile(const BandSettings& settings, const DesignReport& report, st
     }
     const std::vector<double>& f = report.file->data.frequencyHz;
     if (settings.bandHz->first < f.front() || settings.bandHz->second > f.back()) {
-        error = "--band " + typedText(settings.bandText) + " is outside " + report.file->name + " " + rangeText(report.file->data);
+        error = "--band " + typedText(settings.bandText) + " is outside " + report.file->name +
+                " " + rangeText(report.file->data);
         return false;
     }
     return true;

@@ -84,9 +84,9 @@ std::string boundText(const BandDesigns& d) {
     if (!d.bound) {
         return fitText(*d.fit) + "; no bound (a resistance alone)";
     }
-    const bool centred = !d.fit->resonanceHz && !(d.fit->kind == optimise::FitKind::series
-                                                       ? d.fit->l.has_value()
-                                                       : d.fit->c.has_value());
+    const bool centred =
+        !d.fit->resonanceHz &&
+        !(d.fit->kind == optimise::FitKind::series ? d.fit->l.has_value() : d.fit->c.has_value());
     return fitText(*d.fit) + "; bound for VSWR <= " + shortDoubleText(d.options.goal.vswr) + ": " +
            fixedText(100 * *d.bound, 2) + " % of f0" +
            (centred ? " (for a band centred on f0)" : "");
@@ -97,8 +97,8 @@ std::string goalText(const BandDesigns& d) {
     std::string sweep = frequencyText(g.sweep.startHz) + " to " + frequencyText(g.sweep.stopHz);
     if (g.bandHz) {
         return "the best worst return loss in " + frequencyText(g.bandHz->first) + " to " +
-               frequencyText(g.bandHz->second) + "; bands of VSWR <= " +
-               shortDoubleText(g.vswr) + " around f0 within " + sweep;
+               frequencyText(g.bandHz->second) + "; bands of VSWR <= " + shortDoubleText(g.vswr) +
+               " around f0 within " + sweep;
     }
     return "the widest band of VSWR <= " + shortDoubleText(g.vswr) + " around f0, within " + sweep;
 }
@@ -210,8 +210,8 @@ forms::Json elementsJson(const band::Cascade& cascade) {
 namespace {
 
 Json cascadeBandJson(const std::optional<band::CascadeBand>& b) {
-    return forms::bandJson(b ? std::optional<band::Band>(band::Band{b->lowHz, b->highHz, b->fraction,
-                                                                   b->lowClipped, b->highClipped})
+    return forms::bandJson(b ? std::optional<band::Band>(band::Band{
+                                   b->lowHz, b->highHz, b->fraction, b->lowClipped, b->highClipped})
                              : std::nullopt);
 }
 
@@ -258,28 +258,26 @@ Json rowJson(const BandRow& r, std::size_t rank) {
 
 void addBandDesignsJson(forms::Json& out, const BandDesigns& d) {
     const optimise::Options& o = d.options;
-    Json goal{{"optimise", d.settings.optimise},
-              {"vswr", number(o.goal.vswr)},
-              {"band_hz", o.goal.bandHz ? Json::array({number(o.goal.bandHz->first),
-                                                       number(o.goal.bandHz->second)})
-                                        : Json(nullptr)},
-              {"search_hz", Json::array({number(o.goal.sweep.startHz),
-                                         number(o.goal.sweep.stopHz)})},
-              {"search_points", o.goal.sweep.points},
-              {"resolution", Json{{"ohm", number(o.resolution.ohm)},
-                                  {"deg", number(o.resolution.deg)}}},
-              {"tolerance", o.tolerance ? Json{{"zo_fraction", number(o.tolerance->zoFraction)},
-                                               {"deg", number(o.tolerance->deg)}}
-                                        : Json(nullptr)},
-              {"ripple", number(o.ripple ? *o.ripple
-                                         : 0.95 * band::mismatchOfVswr(o.goal.vswr))},
-              {"max_length_deg", number(o.limits.maxDeg)},
-              {"load_model", d.loadModel.empty() ? Json(nullptr) : Json(d.loadModel)}};
+    Json goal{
+        {"optimise", d.settings.optimise},
+        {"vswr", number(o.goal.vswr)},
+        {"band_hz", o.goal.bandHz
+                        ? Json::array({number(o.goal.bandHz->first), number(o.goal.bandHz->second)})
+                        : Json(nullptr)},
+        {"search_hz", Json::array({number(o.goal.sweep.startHz), number(o.goal.sweep.stopHz)})},
+        {"search_points", o.goal.sweep.points},
+        {"resolution", Json{{"ohm", number(o.resolution.ohm)}, {"deg", number(o.resolution.deg)}}},
+        {"tolerance", o.tolerance ? Json{{"zo_fraction", number(o.tolerance->zoFraction)},
+                                         {"deg", number(o.tolerance->deg)}}
+                                  : Json(nullptr)},
+        {"ripple", number(o.ripple ? *o.ripple : 0.95 * band::mismatchOfVswr(o.goal.vswr))},
+        {"max_length_deg", number(o.limits.maxDeg)},
+        {"load_model", d.loadModel.empty() ? Json(nullptr) : Json(d.loadModel)}};
     out["band_goal"] = goal;
-    out["bode_fano"] = Json{{"fit", fitJson(d)},
-                            {"bound_fraction", optionalNumber(d.bound)},
-                            {"note", d.fit && d.fit->close ? Json(nullptr)
-                                                           : Json(optimise::notSingleResonance)}};
+    out["bode_fano"] =
+        Json{{"fit", fitJson(d)},
+             {"bound_fraction", optionalNumber(d.bound)},
+             {"note", d.fit && d.fit->close ? Json(nullptr) : Json(optimise::notSingleResonance)}};
     Json rows = Json::array();
     for (std::size_t k = 0; k < d.rows.size(); ++k) {
         rows.push_back(rowJson(d.rows[k], k + 1));
@@ -288,10 +286,10 @@ void addBandDesignsJson(forms::Json& out, const BandDesigns& d) {
 }
 
 std::string bandDesignsCsv(const BandDesigns& d) {
-    std::string out = forms::csvRow(
-        {"rank", "name", "topology", "elements", "band_low_hz", "band_high_hz", "band_fraction",
-         "band_clipped", "corners_fraction", "worst_mismatch", "worst_return_loss_db",
-         "bode_fano_fraction", "outside_zo_limits", "note"});
+    std::string out =
+        forms::csvRow({"rank", "name", "topology", "elements", "band_low_hz", "band_high_hz",
+                       "band_fraction", "band_clipped", "corners_fraction", "worst_mismatch",
+                       "worst_return_loss_db", "bode_fano_fraction", "outside_zo_limits", "note"});
     for (std::size_t k = 0; k < d.rows.size(); ++k) {
         const BandRow& r = d.rows[k];
         const auto& b = r.result.nominal.band;
