@@ -12,6 +12,7 @@
 #include "commands/numbers.h"
 #include "commands/report.h"
 #include "commands/subcommands.h"
+#include "touchstone/touchstone.h"
 
 namespace mivok::commands {
 
@@ -510,14 +511,67 @@ bool bandInsideFile(const BandSettings& settings, const DesignReport& report, st
     return true;
 }
 
+namespace {
+
+std::vector<std::string> cascadeComments(const BandRow& row, const BandReport& band,
+                                         const std::string& what) {
+    std::string elements;
+    for (const band::Element& e : row.result.cascade.elements) {
+        elements += (elements.empty() ? "" : "; ") + std::string(band::kindName(e.kind)) + " Zo " +
+                    shortDoubleText(e.zo) + " Ohm, " + shortDoubleText(e.deg) + " deg";
+    }
+    return {"MIVOK " + row.name + ": " + what,
+            "from the input: " + elements + " at " + frequencyText(row.result.cascade.f0Hz),
+            "referred to " + shortDoubleText(band.referenceOhm) + " Ohm"};
+}
+
+// NAME.s2p (the cascade alone) and NAME.s1p (its input with the load) over the band.
+void touchstoneFiles(const BandRow& row, const band::Load& load, const BandReport& band,
+                     const std::string& folder, std::vector<OutputFile>& files) {
+    const std::size_t n = band.frequencies.size();
+    std::vector<Complex> s11(n), s21(n), s12(n), s22(n), input(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double f = band.frequencies[k];
+        const band::SParameters s = band::cascadeS(row.result.cascade, f, band.referenceOhm);
+        s11[k] = s.s11;
+        s21[k] = s.s21;
+        s12[k] = s.s12;
+        s22[k] = s.s22;
+        const band::PortState st = band::cascadeState(row.result.cascade, load, f);
+        input[k] = (st.v - band.referenceOhm * st.i) / (st.v + band.referenceOhm * st.i);
+    }
+    const std::string base = folder.back() == '/' ? folder + row.name : folder + "/" + row.name;
+    files.push_back(
+        {folder, base + ".s2p",
+         touchstone::twoPortText(band.frequencies, s11, s21, s12, s22, band.referenceOhm,
+                                 cascadeComments(row, band,
+                                                 "the cascade, port 1 the input side, "
+                                                 "port 2 the load side"))});
+    files.push_back({folder, base + ".s1p",
+                     touchstone::onePortText(band.frequencies, input, band.referenceOhm,
+                                             cascadeComments(row, band,
+                                                             "the input reflection with the "
+                                                             "load"))});
+}
+
+}  // namespace
+
 bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
-                       const DesignReport& report, Result& result, std::string& error) {
-    (void)designs;
-    (void)report;
-    (void)result;
-    if (const std::string* asked = o.bandOption(); asked && asked != &o.sweep) {
-        error = "--touchstone, --spice and --plot: not yet for the designs for the band";
+                       const DesignOptions& options, const DesignReport& report, Result& result,
+                       std::string& error) {
+    if (!o.spice.empty() || !o.plot.empty()) {
+        error = std::string(!o.spice.empty() ? "--spice" : "--plot") +
+                ": not yet for the designs for the band, expected --touchstone";
         return false;
+    }
+    if (o.touchstone.empty() || !report.band) {
+        return true;
+    }
+    const band::Load load = designLoad(options, report, designs.options.f0Hz);
+    for (const BandRow& row : designs.rows) {
+        if (row.designed) {
+            touchstoneFiles(row, load, *report.band, o.touchstone, result.files);
+        }
     }
     return true;
 }

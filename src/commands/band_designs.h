@@ -80,7 +80,8 @@ bool bandInsideFile(const BandSettings& settings, const DesignReport& report, st
 // `result`; false with `error` set.
 struct Result;
 bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
-                       const DesignReport& report, Result& result, std::string& error);
+                       const DesignOptions& options, const DesignReport& report, Result& result,
+                       std::string& error);
 
 // The output forms of the designs for the band (report_band.cpp).
 std::string bandDesignsText(const BandDesigns& designs);

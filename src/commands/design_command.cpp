@@ -443,7 +443,7 @@ Result runDesignCommand(const DesignOptions& o) {
     }
     if (bandSettings) {
         report.bandDesigns = runBandDesigns(*bandSettings, o, report, *start->frequency);
-        if (!exportBandDesigns(o.common, *report.bandDesigns, report, result, error)) {
+        if (!exportBandDesigns(o.common, *report.bandDesigns, o, report, result, error)) {
             return failed(error);
         }
     }

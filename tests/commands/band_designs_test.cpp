@@ -141,8 +141,8 @@ TEST(BandDesigns, OptimisedDesignsReachTheGoalsAsPrinted) {
 
 // The same designs, in the same order, for any number of threads.
 TEST(BandDesigns, TheSameForAnyThreadCount) {
-    const std::vector<std::string> base = {"design", "--load-file", resonant, "--freq", "1GHz",
-                                           "--optimise", "--json"};
+    const std::vector<std::string> base = {"design", "--load-file", resonant, "--freq",
+                                           "1GHz",   "--optimise",  "--json"};
     std::vector<std::string> one = base;
     one.insert(one.end(), {"--threads", "1"});
     std::vector<std::string> seven = base;
@@ -183,10 +183,11 @@ TEST(BandDesigns, ClosedFormsAtTheDesignFrequency) {
                                  "forbidden region above 0.04 S"),
               std::string::npos)
         << forbidden.out;
-    EXPECT_NE(forbidden.out.find("double-stub-s90: no design: lambda/4 spacing"), std::string::npos);
-    const json chebyshev = jsonOf({"design", "--load", "100", "--freq", "1GHz", "--circuits",
-                                   "chebyshev-3", "--ripple", "0.047619047619", "--resolution",
-                                   "0.01,0.1"});
+    EXPECT_NE(forbidden.out.find("double-stub-s90: no design: lambda/4 spacing"),
+              std::string::npos);
+    const json chebyshev =
+        jsonOf({"design", "--load", "100", "--freq", "1GHz", "--circuits", "chebyshev-3",
+                "--ripple", "0.047619047619", "--resolution", "0.01,0.1"});
     ASSERT_EQ(chebyshev["band_designs"].size(), 1u);
     const json& sections = chebyshev["band_designs"][0]["elements"];
     ASSERT_EQ(sections.size(), 3u);
@@ -204,10 +205,9 @@ TEST(BandDesigns, ClosedFormsAtTheDesignFrequency) {
 // The design is its printed values: each on the grid of the resolution, inside the limits and
 // below the longest length, the table's text the JSON's numbers.
 TEST(BandDesigns, TheDesignIsItsPrintedValues) {
-    const std::vector<std::string> args = {"design",       "--load",      "60-j80",
-                                           "--freq",       "2GHz",        "--optimise",
-                                           "--resolution", "0.5,2",       "--max-length",
-                                           "100",          "--zo-limits", "20,120"};
+    const std::vector<std::string> args = {"design",       "--load",     "60-j80",       "--freq",
+                                           "2GHz",         "--optimise", "--resolution", "0.5,2",
+                                           "--max-length", "100",        "--zo-limits",  "20,120"};
     const json out = jsonOf(args);
     const std::string text = ran(args).out;
     ASSERT_FALSE(out["band_designs"].empty());
@@ -239,8 +239,8 @@ TEST(BandDesigns, TheDesignIsItsPrintedValues) {
 // The Bode-Fano line: the fit named with its Q and the bound, a typed R-C load's bound for a
 // band centred on f0 and its model named, and a load that is no single resonance said so.
 TEST(BandDesigns, TheBodeFanoLimitOfTheLoad) {
-    const json fitted = jsonOf({"design", "--load-file", resonant, "--freq", "1GHz", "--circuits",
-                                "stepped-line"});
+    const json fitted =
+        jsonOf({"design", "--load-file", resonant, "--freq", "1GHz", "--circuits", "stepped-line"});
     const json& fit = fitted["bode_fano"]["fit"];
     EXPECT_EQ(fit["kind"], "series");
     EXPECT_NEAR(fit["q"].get<double>(), 6, 0.01);
@@ -308,8 +308,8 @@ TEST(BandDesigns, JsonAndCsvCarryTheElements) {
             EXPECT_EQ(stub["deg"], d["stub"]["bs"]);
         }
     }
-    const std::vector<std::string> args = {"design", "--load", "60-j80", "--freq", "2GHz",
-                                           "--circuits", "10,stepped-line,binomial"};
+    const std::vector<std::string> args = {
+        "design", "--load", "60-j80", "--freq", "2GHz", "--circuits", "10,stepped-line,binomial"};
     const json band = jsonOf(args);
     std::vector<std::string> csv = args;
     csv.push_back("--csv");

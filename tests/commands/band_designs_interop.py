@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""The designs for the band re-checked outside the program, from the command's own output.
+
+  band_designs_interop.py scikit-rf MIVOK SOURCE WORKDIR
+  band_designs_interop.py ngspice MIVOK SOURCE WORKDIR
+
+Runs `mivok design --optimise --json` on the three loads (the resonant Touchstone fixture,
+60 - j80 Ohm at 2 GHz, 10 Ohm at 1 GHz) and the closed forms of 60 - j80 Ohm, writes each printed
+design (its elements as the JSON gives them, the load, the search grid and the band edges the
+program found) as NAME.design into WORKDIR, and hands them to the optimiser's re-check
+(tests/optimise/interop/recheck.py): scikit-rf cascades the printed values, terminated by the
+Touchstone file itself or by the typed load's circuit, and finds the same band edges within one
+sweep step; ngspice runs a netlist of each typed-load design and gives the input impedance the
+program's model gives, within 1e-9 relative. Exit 0, 1 on a difference, 77 where the tool is
+missing."""
+
+import importlib.util
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+
+
+def load_recheck(source):
+    path = os.path.join(source, "tests", "optimise", "interop", "recheck.py")
+    spec = importlib.util.spec_from_file_location("recheck", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def runs(source):
+    fixture = os.path.join(source, "tests", "data", "touchstone", "series_rlc_q6_1g1.s1p")
+    return [
+        ("resonant", ["--load-file", fixture, "--freq", "1GHz", "--optimise"],
+         "touchstone " + fixture),
+        ("typed", ["--load", "60-j80", "--freq", "2GHz", "--optimise"], None),
+        ("real", ["--load", "10", "--freq", "1GHz", "--optimise", "--vswr", "1.5",
+                  "--zo-limits", "5,150"], None),
+        ("closed", ["--load", "60-j80", "--freq", "2GHz", "--circuits",
+                    "10,21,31,double-stub,stepped-line,binomial,chebyshev"], None),
+    ]
+
+
+def typed_load_line(document):
+    """The typed load's circuit as recheck.py builds it: R alone, or R and C in series."""
+    f0 = document["frequency_hz"]
+    r, x = document["load"]["r"], document["load"]["x"]
+    if x == 0:
+        return "resistor %.17g 0" % r
+    if x < 0:
+        return "series_c %.17g %.17g" % (r, -1 / (2 * math.pi * f0 * x))
+    return None  # an inductive load: not among these cases
+
+
+def cascade_zin(elements, z_load, f, f0):
+    """The input impedance of the printed cascade at f, for the netlist check (the model the
+    program uses: lossless lines whose lengths scale with f / f0)."""
+    z = z_load
+    for kind, zo, deg in reversed(elements):
+        t = math.tan(math.radians(deg) * f / f0)
+        if kind == "line":
+            z = zo * (z + 1j * zo * t) / (zo + 1j * z * t)
+        else:
+            y_stub = 1j * t / zo if kind == "open_stub" else (-1j / (zo * t) if t else None)
+            if y_stub is None:
+                z = 0j
+            else:
+                z = 1 / (1 / z + y_stub)
+    return z
+
+
+def write_designs(mivok, source, workdir):
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    written = 0
+    for name, args, touchstone in runs(source):
+        exports = ["--touchstone", os.path.join(workdir, "files")] if touchstone else []
+        run = subprocess.run([mivok, "design"] + args + exports + ["--json"],
+                             capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            print("FAIL %s: mivok design %s: %s" % (name, " ".join(args), run.stderr))
+            return None
+        document = json.loads(run.stdout)
+        goal = document["band_goal"]
+        start, stop = goal["search_hz"]
+        step = (stop - start) / (goal["search_points"] - 1)
+        load = touchstone or typed_load_line(document)
+        f0 = document["frequency_hz"]
+        for d in document["band_designs"]:
+            band = d["nominal"]["band"] if d["nominal"] else None
+            if band is None:
+                continue
+            elements = [(e["kind"], e["zo"], e["deg"]) for e in d["elements"]]
+            lines = ["f0 = %.17g" % f0, "vswr = %.17g" % goal["vswr"], "load = " + load,
+                     "start = %.17g" % start, "stop = %.17g" % stop, "step = %.17g" % step,
+                     "low = %.17g" % band["low_hz"], "high = %.17g" % band["high_hz"],
+                     "clipped = %d%d" % (band["low_clipped"], band["high_clipped"])]
+            lines += ["element = %s %.17g %.17g" % e for e in elements]
+            if touchstone is None:
+                kind, *values = load.split()
+                for f in (0.6 * f0, 0.93 * f0, f0, 1.21 * f0):
+                    if kind == "resistor":
+                        zl = complex(float(values[0]), 0)
+                    else:
+                        zl = complex(float(values[0]), -1 / (2 * math.pi * f * float(values[1])))
+                    z = cascade_zin(elements, zl, f, f0)
+                    lines.append("zin = %.17g %.17g %.17g" % (f, z.real, z.imag))
+            with open(os.path.join(workdir, "%s-%s.design" % (name, d["name"])), "w") as out:
+                out.write("\n".join(lines) + "\n")
+            written += 1
+    print("%d printed designs written" % written)
+    return written
+
+
+def exported_check(recheck, source, workdir):
+    """Each exported .s2p of the Touchstone load's designs, terminated in scikit-rf by the load's
+    file itself: the band edges of its .design within one sweep step."""
+    import numpy as np
+    if not hasattr(np, "complex"):
+        np.complex = complex  # scikit-rf 0.15.4 still names numpy's removed alias
+    import skrf
+    fixture = runs(source)[0][2].split()[1]
+    load = skrf.Network(fixture)
+    worst, checked = 0.0, 0
+    for path in sorted(os.listdir(workdir)):
+        if not (path.startswith("resonant-") and path.endswith(".design")):
+            continue
+        d = recheck.read_design(os.path.join(workdir, path))
+        name = path[len("resonant-"):-len(".design")]
+        two_port = skrf.Network(os.path.join(workdir, "files", name + ".s2p"))
+        whole = two_port ** load
+        g = list(abs(whole.s[:, 0, 0]))
+        limit = (d["vswr"] - 1) / (d["vswr"] + 1)
+        edges = recheck.band_edges(list(whole.frequency.f), g, d["f0"], limit)
+        if edges is None:
+            print("FAIL %s.s2p: scikit-rf finds no band at f0" % name)
+            return 1
+        steps = max(abs(edges[0] - d["low"]), abs(edges[1] - d["high"])) / d["step"]
+        print("%-18s .s2p with the file: %.6g..%.6g GHz, %.3f sweep steps from ours"
+              % (name, edges[0] / 1e9, edges[1] / 1e9, steps))
+        worst, checked = max(worst, steps), checked + 1
+    if checked == 0 or not worst <= 1:
+        print("FAIL: %d exported designs, an edge %.3f sweep steps away" % (checked, worst))
+        return 1
+    return 0
+
+
+def main():
+    tool, mivok, source, workdir = sys.argv[1:5]
+    recheck = load_recheck(source)
+    if write_designs(mivok, source, workdir) is None:
+        return 1
+    if tool == "ngspice":
+        return recheck.ngspice_check(workdir)
+    status = recheck.skrf_check(workdir)
+    return status if status != 0 else exported_check(recheck, source, workdir)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
