@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "commands/band_designs.h"
+#include "commands/help.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
 
@@ -33,16 +34,6 @@ struct Places {
 
 Places placesFor(const BandDesigns& d) {
     return {placesOf(d.options.resolution.ohm), placesOf(d.options.resolution.deg)};
-}
-
-// "open 50.0,36.2  line 50.0,45.0  shorted 50.0,120.3": kind Zo/Ohm,length/deg.
-std::string cascadeText(const band::Cascade& c, Places p, const char* between) {
-    std::string out;
-    for (const band::Element& e : c.elements) {
-        out += (out.empty() ? "" : between) + kindWord(e.kind) + " " + fixedText(e.zo, p.ohm) +
-               "," + fixedText(e.deg, p.deg);
-    }
-    return out.empty() ? "none (no element)" : out;
 }
 
 std::string percentText(const std::optional<band::CascadeBand>& b) {
@@ -103,28 +94,53 @@ std::string goalText(const BandDesigns& d) {
     return "the widest band of VSWR <= " + shortDoubleText(g.vswr) + " around f0, within " + sweep;
 }
 
-// Lines of text, each wrapped after `indent` columns to the table's width.
+// A labelled line of the head, wrapped to the table's width under its text.
 std::string labelled(const std::string& label, const std::string& text) {
-    std::string out = label + std::string(11 - std::min<std::size_t>(label.size(), 10), ' ');
-    std::size_t column = out.size();
-    std::size_t at = 0;
-    bool first = true;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string word = text.substr(at, end - at);
-        if (!first && column + 1 + word.size() > tableWidth) {
-            out += "\n" + std::string(11, ' ');
-            column = 11;
-        } else if (!first) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        first = false;
-        at = end + 1;
+    constexpr std::size_t indent = 11;
+    return label + std::string(indent - std::min(label.size(), indent - 1), ' ') +
+           wrapped(text, indent, tableWidth);
+}
+
+// The elements of each design, below the figures: the cells of a design wrapped under its
+// first cell where they pass the table's width.
+std::string elementsPart(const BandDesigns& d) {
+    std::size_t nameWidth = std::string("design").size();
+    for (const BandRow& r : d.rows) {
+        nameWidth = std::max(nameWidth, r.name.size());
     }
-    return out + "\n";
+    const std::size_t indent = 6 + nameWidth + 2;
+    const auto line = [&](const std::string& rank, const std::string& name) {
+        return rank + std::string(6 - std::min<std::size_t>(rank.size(), 4), ' ') + name +
+               std::string(nameWidth + 2 - name.size(), ' ');
+    };
+    std::string out = line("rank", "design") + "elements from the input: kind Zo,deg\n";
+    const Places p = placesFor(d);
+    for (std::size_t k = 0; k < d.rows.size(); ++k) {
+        const BandRow& r = d.rows[k];
+        out += line(r.designed ? std::to_string(k + 1) : "-", r.name);
+        if (!r.designed) {
+            out += "-\n";
+            continue;
+        }
+        std::size_t column = indent;
+        bool first = true;
+        for (const band::Element& e : r.result.cascade.elements) {
+            const std::string cell =
+                kindWord(e.kind) + " " + fixedText(e.zo, p.ohm) + "," + fixedText(e.deg, p.deg);
+            if (!first && column + 2 + cell.size() > tableWidth) {
+                out += "\n" + std::string(indent, ' ');
+                column = indent;
+            } else if (!first) {
+                out += "  ";
+                column += 2;
+            }
+            out += cell;
+            column += cell.size();
+            first = false;
+        }
+        out += first ? "none (no element)\n" : "\n";
+    }
+    return out;
 }
 
 std::vector<std::string> headOf(const BandDesigns& d) {
@@ -139,7 +155,6 @@ std::vector<std::string> headOf(const BandDesigns& d) {
     if (d.bound) {
         head.push_back("Bode-Fano/%");
     }
-    head.push_back("elements from the input: kind Zo,deg");
     return head;
 }
 
@@ -156,7 +171,6 @@ std::vector<std::string> rowOf(const BandDesigns& d, const BandRow& r, std::size
         row.push_back(r.result.bodeFanoFraction ? fixedText(100 * *r.result.bodeFanoFraction, 1)
                                                 : "-");
     }
-    row.push_back(r.designed ? cascadeText(r.result.cascade, placesFor(d), "  ") : "-");
     return row;
 }
 
@@ -181,17 +195,19 @@ std::string bandDesignsText(const BandDesigns& d) {
     for (std::size_t k = 0; k < d.rows.size(); ++k) {
         rows.push_back(rowOf(d, d.rows[k], k + 1));
     }
-    const std::size_t figures = rows.front().size() - 3;
-    out += forms::foldedTable(rows, 2, {figures, 1}, tableWidth);
+    out +=
+        forms::foldedTable(rows, 2, {rows.front().size() - 2}, tableWidth) + "\n" + elementsPart(d);
     const Places p = placesFor(d);
-    out += "the values as printed (" + fixedText(d.options.resolution.ohm, p.ohm) + " Ohm, " +
-           fixedText(d.options.resolution.deg, p.deg) +
-           " deg) are the design; a stub is in parallel at its place\n";
+    out += wrapped("each design is its printed values (" +
+                       fixedText(d.options.resolution.ohm, p.ohm) + " Ohm, " +
+                       fixedText(d.options.resolution.deg, p.deg) + " deg); a stub is in parallel",
+                   0, tableWidth);
     for (const BandRow& r : d.rows) {
         if (!r.designed) {
-            out += r.name + ": no design: " + r.note + "\n";
+            out += wrapped(r.name + ": no design: " + r.note, 0, tableWidth);
         } else if (!r.result.outsideZo.empty()) {
-            out += r.name + ": outside --zo-limits: " + zoList(r.result.outsideZo, p.ohm) + "\n";
+            out += wrapped(r.name + ": outside --zo-limits: " + zoList(r.result.outsideZo, p.ohm),
+                           0, tableWidth);
         }
     }
     return out;

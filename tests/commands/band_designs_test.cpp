@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -178,9 +179,11 @@ TEST(BandDesigns, ClosedFormsAtTheDesignFrequency) {
     // 10 Ohm has a conductance of 0.1 S, above Gmax = Yo^2 / (Gd sin^2 d) for every spacing.
     const ProgramRun forbidden =
         ran({"design", "--load", "10", "--freq", "1GHz", "--circuits", "double-stub"});
-    EXPECT_NE(forbidden.out.find("double-stub-s45: no design: lambda/8 spacing: the load's "
-                                 "conductance at the load-side stub, 0.1 S, lies in the "
-                                 "forbidden region above 0.04 S"),
+    std::string said = forbidden.out;  // its lines joined again
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_NE(said.find("double-stub-s45: no design: lambda/8 spacing: the load's "
+                        "conductance at the load-side stub, 0.1 S, lies in the "
+                        "forbidden region above 0.04 S"),
               std::string::npos)
         << forbidden.out;
     EXPECT_NE(forbidden.out.find("double-stub-s90: no design: lambda/4 spacing"),
@@ -202,6 +205,18 @@ TEST(BandDesigns, ClosedFormsAtTheDesignFrequency) {
         << low.out;
 }
 
+// The text with each run of blanks and line ends as one blank.
+std::string oneBlank(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank || (!out.empty() && out.back() != ' ')) {
+            out += blank ? ' ' : c;
+        }
+    }
+    return out;
+}
+
 // The design is its printed values: each on the grid of the resolution, inside the limits and
 // below the longest length, the table's text the JSON's numbers.
 TEST(BandDesigns, TheDesignIsItsPrintedValues) {
@@ -209,7 +224,7 @@ TEST(BandDesigns, TheDesignIsItsPrintedValues) {
                                            "2GHz",         "--optimise", "--resolution", "0.5,2",
                                            "--max-length", "100",        "--zo-limits",  "20,120"};
     const json out = jsonOf(args);
-    const std::string text = ran(args).out;
+    const std::string text = oneBlank(ran(args).out);
     ASSERT_FALSE(out["band_designs"].empty());
     for (const json& d : out["band_designs"]) {
         std::string printed;
@@ -228,12 +243,11 @@ TEST(BandDesigns, TheDesignIsItsPrintedValues) {
                                                                 : "shorted";
             char cell[64];
             std::snprintf(cell, sizeof cell, "%s %.1f,%.0f", kind.c_str(), zo, deg);
-            printed += (printed.empty() ? "" : "  ") + std::string(cell);
+            printed += (printed.empty() ? "" : " ") + std::string(cell);
         }
         EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
     }
-    EXPECT_NE(text.find("the values as printed (0.5 Ohm, 2 deg) are the design"),
-              std::string::npos);
+    EXPECT_NE(text.find("each design is its printed values (0.5 Ohm, 2 deg)"), std::string::npos);
 }
 
 // The Bode-Fano line: the fit named with its Q and the bound, a typed R-C load's bound for a
