@@ -3,11 +3,55 @@
 #include <cmath>
 #include <limits>
 
+#include "band/steps.h"
+#include "media/lossy.h"
+
 namespace mivok::band {
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Beyond this many nepers a line's cosh and sinh would overflow: both are then e^x / 2 to within
+// e^-2x, and the step is taken as e^-x times the true one.
+constexpr double largeLoss = 300;
+
+// cosh and sinh of gamma l, each times `scale` (1, or e^-x where x is large).
+struct LineTerms {
+    Complex ch, sh;
+    Complex scale{1, 0};
+};
+
+LineTerms lineTerms(const PhysicalLine& p, const media::Propagation& prop) {
+    const Complex x = prop.gamma * p.lengthM;
+    if (x.real() > largeLoss) {
+        return {Complex{0.5, 0}, Complex{0.5, 0}, std::exp(-x)};
+    }
+    return {std::cosh(x), std::sinh(x)};
+}
+
+// A physical element at f: a line's step from `s` (the state times terms.scale, which `factor`
+// collects), or a stub's own input state.
+PortState physicalStep(const Element& e, const PortState& s, double fHz, Complex* factor) {
+    const PhysicalLine& p = *e.physical;
+    const media::Propagation prop = media::propagation(p.medium, p.width, fHz);
+    const LineTerms t = lineTerms(p, prop);
+    // At 0 Hz the line is a direct connection whatever its Zo (which the medium leaves undefined
+    // there).
+    const Complex zsh = t.sh == Complex{0, 0} ? Complex{0, 0} : prop.zo * t.sh;
+    const Complex ysh = t.sh == Complex{0, 0} ? Complex{0, 0} : t.sh / prop.zo;
+    switch (e.kind) {
+    case ElementKind::line:
+        if (factor != nullptr) {
+            *factor *= t.scale;
+        }
+        // Not rescaled: the chain matrix's factor would lose track of it.
+        return {t.ch * s.v + zsh * s.i, ysh * s.v + t.ch * s.i};
+    case ElementKind::openStub: return steps::scaled({t.ch, ysh});
+    case ElementKind::shortedStub: return steps::scaled({zsh, t.ch});
+    }
+    return s;
+}
 
 Stub asStub(const Element& e) {
     return {e.kind == ElementKind::openStub ? StubKind::open : StubKind::shorted, StubAt::load,
@@ -19,9 +63,11 @@ Stub asStub(const Element& e) {
 PortState carried(const Cascade& cascade, PortState s, double fHz, Complex* factor) {
     for (auto e = cascade.elements.rbegin(); e != cascade.elements.rend(); ++e) {
         if (e->kind == ElementKind::line) {
-            s = throughLine(s, Line{e->zo, e->deg}, fHz, cascade.f0Hz);
+            s = e->physical ? physicalStep(*e, s, fHz, factor)
+                            : throughLine(s, Line{e->zo, e->deg}, fHz, cascade.f0Hz);
         } else {
-            const PortState stub = stubInput(asStub(*e), fHz, cascade.f0Hz);
+            const PortState stub = e->physical ? physicalStep(*e, s, fHz, nullptr)
+                                               : stubInput(asStub(*e), fHz, cascade.f0Hz);
             s = inParallel(s, stub);
             if (factor != nullptr) {
                 *factor *= stub.v;

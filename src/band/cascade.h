@@ -1,8 +1,9 @@
 #pragma once
-// A design as a cascade of elements from the input to the load: lines in series and stubs in
-// parallel at their place, each a lossless TEM line whose electrical length, given at the design
-// frequency f0, scales with f / f0. Everything here computes in double; opens and shorts are
-// ordinary port states (see network.h).
+// A design as a cascade of elements from the input to the load (network.h): lines in series and
+// stubs in parallel at their place, each a lossless TEM line whose electrical length, given at
+// the design frequency f0, scales with f / f0, or a physical line of its medium with its loss
+// and dispersion. Everything here computes in double; opens and shorts are ordinary port states
+// (see network.h).
 
 #include <cstddef>
 #include <optional>
@@ -13,23 +14,8 @@
 
 namespace mivok::band {
 
-enum class ElementKind { line, openStub, shortedStub };
-
-// One element: characteristic impedance (Ohm) and electrical length (degrees at f0).
-struct Element {
-    ElementKind kind = ElementKind::line;
-    double zo = 50;
-    double deg = 0;
-};
-
 // "line", "open_stub", "shorted_stub": the names the exports and the JSON use.
 std::string_view kindName(ElementKind kind);
-
-// The elements in order from the input (first) to the load (last).
-struct Cascade {
-    double f0Hz = 0;
-    std::vector<Element> elements;
-};
 
 // The state at the input of the cascade terminated by `load`, at f.
 PortState cascadeState(const Cascade& cascade, const Load& load, double fHz);

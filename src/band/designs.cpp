@@ -104,7 +104,7 @@ Bandwidth BandwidthTracker::bandwidth(const Design& design) const {
 }
 
 Bandwidth bandwidthOver(const SweepPlan& plan) {
-    BandwidthTracker tracker(plan.design().transformer.f0Hz);
+    BandwidthTracker tracker(designF0Hz(plan.design()));
     // Only the frequencies and |G|: no logarithm, no impedance kept.
     std::vector<double> f(blockPoints);
     std::vector<double> g(blockPoints);

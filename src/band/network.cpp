@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "band/cascade.h"
 #include "band/steps.h"
 
 namespace mivok::band {
@@ -207,7 +208,31 @@ PortState Load::at(double fHz) const {
 
 Complex Load::impedance(double fHz) const { return impedanceOf(at(fHz)); }
 
-PortState inputState(const Design& design, double fHz) { return Evaluator(design).at(fHz); }
+double designF0Hz(const Design& design) {
+    return design.cascade ? design.cascade->f0Hz : design.transformer.f0Hz;
+}
+
+Cascade cascadeOf(const Transformer& t) {
+    Cascade c{t.f0Hz, {Element{ElementKind::line, t.line.zo, t.line.bo}}};
+    if (t.stub) {
+        const ElementKind kind =
+            t.stub->kind == StubKind::open ? ElementKind::openStub : ElementKind::shortedStub;
+        const Element stub{kind, t.stub->zs, t.stub->bs};
+        if (t.stub->at == StubAt::input) {
+            c.elements.insert(c.elements.begin(), stub);
+        } else {
+            c.elements.push_back(stub);
+        }
+    }
+    return c;
+}
+
+PortState inputState(const Design& design, double fHz) {
+    if (design.cascade) {
+        return cascadeState(*design.cascade, design.load, fHz);
+    }
+    return Evaluator(design).at(fHz);
+}
 
 Complex inputImpedance(const Design& design, double fHz) {
     return impedanceOf(inputState(design, fHz));
@@ -224,8 +249,15 @@ Response respond(const Design& design, double fHz) {
 }
 
 std::vector<Response> respond(const Design& design, const std::vector<double>& frequencies) {
-    const Evaluator e(design);
     std::vector<Response> out(frequencies.size());
+    if (design.cascade) {
+        for (std::size_t k = 0; k < frequencies.size(); ++k) {
+            fillResponse(out[k], cascadeState(*design.cascade, design.load, frequencies[k]),
+                         frequencies[k], design.desiredInput);
+        }
+        return out;
+    }
+    const Evaluator e(design);
     for (std::size_t k = 0; k < frequencies.size(); ++k) {
         fillResponse(out[k], e.at(frequencies[k]), frequencies[k], design.desiredInput);
     }
@@ -246,6 +278,13 @@ SParameters transformerS(const Transformer& transformer, double fHz, double refe
     s.s21 = 2.0 * m.k / delta;
     s.s12 = s.s21;
     return s;
+}
+
+SParameters designS(const Design& design, double fHz, double referenceOhm) {
+    if (design.cascade) {
+        return cascadeS(*design.cascade, fHz, referenceOhm);
+    }
+    return transformerS(design.transformer, fHz, referenceOhm);
 }
 
 Complex inputReflection(const Design& design, double fHz, double referenceOhm) {

@@ -1,7 +1,8 @@
 #pragma once
 // A transformer design as a network over frequency: the cascade line, an optional stub in
-// parallel at the load end or at the input end, and a load model. Lines and stubs are lossless
-// TEM lines whose electrical lengths, given at the design frequency f0, scale with f / f0.
+// parallel at the load end or at the input end, or any cascade of lines and stubs, and a load
+// model. Lines and stubs are lossless TEM lines whose electrical lengths, given at the design
+// frequency f0, scale with f / f0, or lines of a physical medium, with its loss and dispersion.
 // Everything here computes in double.
 
 #include <complex>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "media/medium.h"
 
 namespace mivok::band {
 
@@ -106,12 +109,50 @@ private:
     double high_ = 0;
 };
 
+enum class ElementKind { line, openStub, shortedStub };
+
+// A line of a medium: its Zo, propagation constant and effective permittivity at each frequency
+// come from the medium (media/lossy.h).
+struct PhysicalLine {
+    media::Medium medium;
+    double width = 0;    // m (coax: the inner conductor's diameter), as media::synthesiseWidth
+    double lengthM = 0;  // physical length, m; a stub's electrical length, without its open end
+};
+
+// One element of a cascade: a line in series or a stub in parallel at its place.
+struct Element {
+    ElementKind kind = ElementKind::line;
+    double zo = 50;  // nominal characteristic impedance, Ohm, as printed
+    double deg = 0;  // nominal electrical length, degrees at f0, as printed
+    // When set, the element's response at f is that of the medium's line of this length (complex
+    // propagation constant and Zo); zo and deg are then only its nominal values.
+    std::optional<PhysicalLine> physical = std::nullopt;
+    // A fixed run between the transformer and the load: not part of the design, but part of the
+    // network over the band and in the exports.
+    bool feed = false;
+};
+
+// The elements in order from the input (first) to the load (last).
+struct Cascade {
+    double f0Hz = 0;
+    std::vector<Element> elements;
+};
+
 // A design: the transformer, its load and the desired input Zd, which is held at its f0 value.
+// With a cascade, the design's network is the cascade and `transformer` is not used.
 struct Design {
     Transformer transformer;
     Load load;
     Complex desiredInput{50, 0};
+    std::optional<Cascade> cascade = std::nullopt;
 };
+
+// The design frequency of the design's network.
+double designF0Hz(const Design& design);
+
+// A transformer as a cascade: its line, with its stub before it (at the input) or after it (at
+// the load).
+Cascade cascadeOf(const Transformer& t);
 
 // The input of the design at f, as a port state and as an impedance (infinite real part for an
 // open circuit).
@@ -145,6 +186,8 @@ struct SParameters {
 };
 
 SParameters transformerS(const Transformer& transformer, double fHz, double referenceOhm = 50);
+// The same for the design's network alone, transformer or cascade (a feed included).
+SParameters designS(const Design& design, double fHz, double referenceOhm = 50);
 // The input reflection of the whole design (transformer and load) against the real reference.
 Complex inputReflection(const Design& design, double fHz, double referenceOhm = 50);
 

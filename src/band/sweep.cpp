@@ -71,7 +71,7 @@ Points pointsOf(const std::vector<Response>& responses) {
 
 // Walks from f0 in one direction (+1 up, -1 down) to the first sweep point outside the limit.
 Edge edgeFrom(const Design& design, const Points& points, double limit, double g0, int direction) {
-    const double f0 = design.transformer.f0Hz;
+    const double f0 = designF0Hz(design);
     double inside = f0;
     double gIn = g0;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(points.size);
@@ -105,7 +105,7 @@ Edge edgeFrom(const Design& design, const Points& points, double limit, double g
 }
 
 std::optional<Band> bandOf(const Design& design, const Points& points, double vswrLimit) {
-    const double f0 = design.transformer.f0Hz;
+    const double f0 = designF0Hz(design);
     if (points.size == 0 || !(f0 > 0)) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "band/cascade.h"
 #include "band/steps.h"
 
 namespace mivok::band {
@@ -297,8 +298,11 @@ SweepPlan::SweepPlan(const Design& design, const Sweep& sweep) : design_(&design
         return;
     }
     points_ = sweep.points;
-    const Transformer& t = design.transformer;
     stepHz_ = (sweep.stopHz - sweep.startHz) / static_cast<double>(sweep.points - 1);
+    if (design.cascade) {
+        return;  // point by point: no tables
+    }
+    const Transformer& t = design.transformer;
     lineRadPerHz_ = radiansPerHz(t.line.bo, t.f0Hz);
     lineTurn_ = turns(lineRadPerHz_ * stepHz_);
     if (t.stub) {
@@ -309,6 +313,9 @@ SweepPlan::SweepPlan(const Design& design, const Sweep& sweep) : design_(&design
 
 SweepPlan::SweepPlan(const Design& design, const std::vector<double>& frequencies)
     : design_(&design), given_(&frequencies), points_(frequencies.size()) {
+    if (design.cascade) {
+        return;
+    }
     const Transformer& t = design.transformer;
     lineRadPerHz_ = radiansPerHz(t.line.bo, t.f0Hz);
     if (t.stub) {
@@ -318,7 +325,34 @@ SweepPlan::SweepPlan(const Design& design, const std::vector<double>& frequencie
 
 bool SweepPlan::mismatchDefined() const { return design_->desiredInput.real() > 0; }
 
+void SweepPlan::cascadeBlock(std::size_t begin, std::size_t n, const ResponseArrays& out) const {
+    const Design& design = *design_;
+    const double span = sweep_.stopHz - sweep_.startHz;
+    const double last = static_cast<double>(sweep_.points - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double f = given_ != nullptr ? (*given_)[begin + k]
+                                           : sweepPoint(sweep_.startHz, span, last, begin + k);
+        Response r;
+        fillResponse(r, cascadeState(*design.cascade, design.load, f), f, design.desiredInput);
+        const double g = r.mismatch.value_or(nan);
+        for (auto [q, v] : {std::pair{out.fHz, f},
+                            {out.zinR, r.zin.real()},
+                            {out.zinX, r.zin.imag()},
+                            {out.mismatch, g},
+                            {out.returnLossDb, -20 * std::log10(g)},
+                            {out.vswr, r.vswr.value_or(nan)}}) {
+            if (q != nullptr) {
+                q[k] = v;
+            }
+        }
+    }
+}
+
 void SweepPlan::innerBlock(std::size_t begin, std::size_t n, const ResponseArrays& out) const {
+    if (design_->cascade) {
+        cascadeBlock(begin, n, out);
+        return;
+    }
     Scratch s;
     const Design& design = *design_;
     const Kernel p = kernelOf(design);

@@ -11,7 +11,8 @@
 // units in the last place of the library's sine and cosine at every point. A point whose port
 // state leaves the range where squares neither overflow nor underflow is computed again by the
 // point-by-point steps, which rescale. A point's values depend only on the plan and the point:
-// the same bytes for any blocks and any number of threads.
+// the same bytes for any blocks and any number of threads. A design with a cascade is evaluated
+// point by point.
 
 #include <cstddef>
 #include <functional>
@@ -63,6 +64,8 @@ public:
 private:
     struct Angle;
     void innerBlock(std::size_t begin, std::size_t n, const ResponseArrays& out) const;
+    // A cascade's points, each by the point-by-point steps.
+    void cascadeBlock(std::size_t begin, std::size_t n, const ResponseArrays& out) const;
 
     const Design* design_;
     const std::vector<double>* given_ = nullptr;  // none on a uniform grid

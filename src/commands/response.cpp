@@ -81,8 +81,8 @@ std::string twoPortFile(const BandDesign& design, const BandReport& report) {
     const std::size_t n = report.frequencies.size();
     std::vector<Complex> s11(n), s21(n), s12(n), s22(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const band::SParameters s = band::transformerS(design.network.transformer,
-                                                       report.frequencies[k], report.referenceOhm);
+        const band::SParameters s =
+            band::designS(design.network, report.frequencies[k], report.referenceOhm);
         s11[k] = s.s11;
         s21[k] = s.s21;
         s12[k] = s.s12;

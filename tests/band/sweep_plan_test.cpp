@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "band/sweep_plan.h"
+#include "media/physical.h"
 
 namespace {
 
@@ -24,6 +25,39 @@ struct Case {
     const char* what;
     Design design;
 };
+
+// Two stubs with a line between them and a line to the load.
+Cascade lossless() {
+    return {f0,
+            {{ElementKind::openStub, 40, 60},
+             {ElementKind::line, 50, 45},
+             {ElementKind::shortedStub, 60, 100},
+             {ElementKind::line, 75, 30}}};
+}
+
+// The same on lossy FR-4 microstrip, with a feed of it before the load.
+Cascade lossy() {
+    mivok::media::Medium m;
+    m.er = 4.4;
+    m.h = 1.6e-3;
+    m.t = 35e-6;
+    m.tand = 0.02;
+    m.sigma = 5.8e7;
+    Cascade c = lossless();
+    c.elements.push_back({ElementKind::line, 50, 200, std::nullopt, true});
+    for (Element& e : c.elements) {
+        const auto s =
+            mivok::media::synthesiseWidth(m, e.zo, f0, mivok::media::ZoBasis::quasiStatic);
+        e.physical = PhysicalLine{m, s.width, mivok::media::physicalLength(e.deg, s.eeffAtF0, f0)};
+    }
+    return c;
+}
+
+Design cascaded(Cascade c, Load load) {
+    Design d{Transformer{}, std::move(load), {50, 0}};
+    d.cascade = std::move(c);
+    return d;
+}
 
 // One design of each topology and load kind, and designs whose port states leave the range of
 // the inner loop (computed again by the rescaling steps).
@@ -49,6 +83,10 @@ std::vector<Case> cases() {
         {"Re Zd = 0: no mismatch", with({70, 60}, {}, rc, {0, 20})},
         {"tabulated", with({50, 30}, {}, Load::tabulated({{0.5e9, {20, -5}}, {4e9, {90, 60}}}))},
         {"Zo far out of range", with({1e120, 30}, Stub{K::open, A::input, 1e-110, 10}, rc)},
+        {"a cascade", cascaded(lossless(), rc)},
+        {"a lossy cascade with a feed", cascaded(lossy(), rc)},
+        {"a lossy cascade, tabulated",
+         cascaded(lossy(), Load::tabulated({{0.5e9, {20, -5}}, {4e9, {90, 60}}}))},
     };
 }
 
