@@ -526,19 +526,20 @@ std::vector<std::string> cascadeComments(const BandRow& row, const BandReport& b
 }
 
 // NAME.s2p (the cascade alone) and NAME.s1p (its input with the load) over the band.
-void touchstoneFiles(const BandRow& row, const band::Load& load, const BandReport& band,
-                     const std::string& folder, std::vector<OutputFile>& files) {
+void touchstoneFiles(const BandRow& row, const band::Load& load, band::Complex zd,
+                     const BandReport& band, const std::string& folder,
+                     std::vector<OutputFile>& files) {
+    const band::Design network{{}, load, zd, row.result.cascade};
     const std::size_t n = band.frequencies.size();
     std::vector<Complex> s11(n), s21(n), s12(n), s22(n), input(n);
     for (std::size_t k = 0; k < n; ++k) {
         const double f = band.frequencies[k];
-        const band::SParameters s = band::cascadeS(row.result.cascade, f, band.referenceOhm);
+        const band::SParameters s = band::designS(network, f, band.referenceOhm);
         s11[k] = s.s11;
         s21[k] = s.s21;
         s12[k] = s.s12;
         s22[k] = s.s22;
-        const band::PortState st = band::cascadeState(row.result.cascade, load, f);
-        input[k] = (st.v - band.referenceOhm * st.i) / (st.v + band.referenceOhm * st.i);
+        input[k] = band::inputReflection(network, f, band.referenceOhm);
     }
     const std::string base = folder.back() == '/' ? folder + row.name : folder + "/" + row.name;
     files.push_back(
@@ -561,7 +562,8 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
                        std::string& error) {
     if (!o.spice.empty() || !o.plot.empty()) {
         error = std::string(!o.spice.empty() ? "--spice" : "--plot") +
-                ": not yet for the designs for the band, expected --touchstone";
+                ": not for the designs for the band (a cascade of more than one line and stub), "
+                "expected --touchstone";
         return false;
     }
     if (o.touchstone.empty() || !report.band) {
@@ -570,7 +572,8 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
     const band::Load load = designLoad(options, report, designs.options.f0Hz);
     for (const BandRow& row : designs.rows) {
         if (row.designed) {
-            touchstoneFiles(row, load, *report.band, o.touchstone, result.files);
+            touchstoneFiles(row, load, designs.options.goal.zd, *report.band, o.touchstone,
+                            result.files);
         }
     }
     return true;

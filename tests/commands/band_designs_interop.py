@@ -10,8 +10,9 @@ design (its elements as the JSON gives them, the load, the search grid and the b
 program found) as NAME.design into WORKDIR, and hands them to the optimiser's re-check
 (tests/optimise/interop/recheck.py): scikit-rf cascades the printed values, terminated by the
 Touchstone file itself or by the typed load's circuit, and finds the same band edges within one
-sweep step; ngspice runs a netlist of each typed-load design and gives the input impedance the
-program's model gives, within 1e-9 relative. Exit 0, 1 on a difference, 77 where the tool is
+sweep step, and the exported .s2p of the Touchstone load's designs terminated by that file gives
+them too; ngspice runs a netlist of each typed-load design's printed values and gives the input
+impedance of the program's exported .s1p (--touchstone), within 1e-9 relative. Exit 0, 1 on a difference, 77 where the tool is
 missing."""
 
 import importlib.util
@@ -55,21 +56,22 @@ def typed_load_line(document):
     return None  # an inductive load: not among these cases
 
 
-def cascade_zin(elements, z_load, f, f0):
-    """The input impedance of the printed cascade at f, for the netlist check (the model the
-    program uses: lossless lines whose lengths scale with f / f0)."""
-    z = z_load
-    for kind, zo, deg in reversed(elements):
-        t = math.tan(math.radians(deg) * f / f0)
-        if kind == "line":
-            z = zo * (z + 1j * zo * t) / (zo + 1j * z * t)
-        else:
-            y_stub = 1j * t / zo if kind == "open_stub" else (-1j / (zo * t) if t else None)
-            if y_stub is None:
-                z = 0j
-            else:
-                z = 1 / (1 / z + y_stub)
-    return z
+def s1p_zin(path, f0):
+    """The input impedance the program wrote into its .s1p (S11 against its reference, every
+    digit of a double), at the points nearest 0.6, 0.93, 1 and 1.21 f0."""
+    points, reference = [], 50.0
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#"):
+                reference = float(line.split()[-1])
+            elif line.strip() and not line.startswith("!"):
+                fr, re_, im = (float(v) for v in line.split()[:3])
+                points.append((fr, complex(re_, im)))
+    out = []
+    for fraction in (0.6, 0.93, 1.0, 1.21):
+        fr, s = min(points, key=lambda p: abs(p[0] - fraction * f0))
+        out.append((fr, reference * (1 + s) / (1 - s)))
+    return out
 
 
 def write_designs(mivok, source, workdir):
@@ -77,7 +79,8 @@ def write_designs(mivok, source, workdir):
     os.makedirs(workdir)
     written = 0
     for name, args, touchstone in runs(source):
-        exports = ["--touchstone", os.path.join(workdir, "files")] if touchstone else []
+        files = os.path.join(workdir, "files" if touchstone else "files-" + name)
+        exports = ["--touchstone", files]
         run = subprocess.run([mivok, "design"] + args + exports + ["--json"],
                              capture_output=True, text=True, timeout=120)
         if run.returncode != 0:
@@ -100,13 +103,7 @@ def write_designs(mivok, source, workdir):
                      "clipped = %d%d" % (band["low_clipped"], band["high_clipped"])]
             lines += ["element = %s %.17g %.17g" % e for e in elements]
             if touchstone is None:
-                kind, *values = load.split()
-                for f in (0.6 * f0, 0.93 * f0, f0, 1.21 * f0):
-                    if kind == "resistor":
-                        zl = complex(float(values[0]), 0)
-                    else:
-                        zl = complex(float(values[0]), -1 / (2 * math.pi * f * float(values[1])))
-                    z = cascade_zin(elements, zl, f, f0)
+                for f, z in s1p_zin(os.path.join(files, d["name"] + ".s1p"), f0):
                     lines.append("zin = %.17g %.17g %.17g" % (f, z.real, z.imag))
             with open(os.path.join(workdir, "%s-%s.design" % (name, d["name"])), "w") as out:
                 out.write("\n".join(lines) + "\n")
