@@ -452,6 +452,17 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
     if (out.fit && out.fit->close) {
         out.bound = optimise::bodeFanoBound(*out.fit, f0Hz, band::mismatchOfVswr(goal.vswr));
     }
+    if (report.typedLoad) {
+        out.loadModel = loadModelText(report);
+    }
+    const double loadR = report.outcome.load.real();
+    out.unmatchable = !report.designCase.unmatchable.empty() ? report.designCase.unmatchable
+                      : loadR == 0                           ? "the load is lossless (R = 0)"
+                      : loadR < 0                            ? "the load is active (R < 0)"
+                                                             : "";
+    if (!out.unmatchable.empty()) {
+        return out;
+    }
     std::vector<std::string> names = settings.topologies;
     std::vector<std::function<std::vector<BandRow>()>> tasks;
     if (settings.optimise && !settings.allTopologies) {
@@ -487,9 +498,6 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
         });
     }
     out.rows = runTasks(tasks, o.common.threads);
-    if (report.typedLoad) {
-        out.loadModel = loadModelText(report);
-    }
     rankRows(out);
     return out;
 }
@@ -498,7 +506,20 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
 
 namespace mivok::commands {
 
-bool bandInsideFile(const BandSettings& settings, const DesignReport& report, std::string& error) {
+bool bandDesignsAsked(const BandSettings& settings, const DesignReport& report,
+                      std::string& error) {
+    if (!(report.designCase.zoMin > 0)) {
+        error =
+            "--zo-limits: a Zomin of 0: the designs for the band need lines of Zo above 0, "
+            "expected e.g. --zo-limits 15,150";
+        return false;
+    }
+    if (!(report.outcome.desired.real() > 0)) {
+        error =
+            "--input: a desired input without resistance: the designs for the band are "
+            "matched to R > 0, expected e.g. --input 50";
+        return false;
+    }
     if (!settings.bandHz || !report.file) {
         return true;
     }

@@ -62,6 +62,8 @@ struct BandDesigns {
     std::optional<optimise::ResonanceFit> fit;
     std::optional<double> bound;  // Bode-Fano, a fraction of f0, for the VSWR threshold
     std::vector<BandRow> rows;    // best first
+    // Why there are none: a load that no lossless network matches.
+    std::string unmatchable;
 };
 
 // The load over frequency as the band figures take it: a Touchstone load's data, a typed
@@ -73,8 +75,9 @@ band::Load designLoad(const DesignOptions& o, const DesignReport& report, double
 BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
                            const DesignReport& report, double f0Hz);
 
+// Whether the case has designs for the band: lines of Zo above 0, a desired input with R > 0,
 // --band inside a Touchstone load's data; false with `error` set.
-bool bandInsideFile(const BandSettings& settings, const DesignReport& report, std::string& error);
+bool bandDesignsAsked(const BandSettings& settings, const DesignReport& report, std::string& error);
 
 // The files and pictures of the designs for the band (--touchstone, --spice, --plot), added to
 // `result`; false with `error` set.

@@ -428,10 +428,13 @@ Result runDesignCommand(const DesignOptions& o) {
         return failed(error);
     }
     const auto bandSettings = readBandSettings(o, topologies, start->frequency.has_value(), error);
-    if (!error.empty() || (bandSettings && !bandInsideFile(*bandSettings, report, error))) {
+    if (!error.empty()) {
         return failed(error);
     }
     report.outcome = runDesign(c);
+    if (bandSettings && !bandDesignsAsked(*bandSettings, report, error)) {
+        return failed(error);
+    }
     if (c.unmatchable.empty()) {  // a file's load that cannot be matched has its reason
         giveOneReason(report.outcome);
     }

@@ -191,6 +191,9 @@ std::string bandDesignsText(const BandDesigns& d) {
                             "ranked by it");
     }
     out += "\n";
+    if (!d.unmatchable.empty()) {
+        return out + wrapped("no design for the band: " + d.unmatchable, 0, tableWidth);
+    }
     std::vector<std::vector<std::string>> rows{headOf(d)};
     for (std::size_t k = 0; k < d.rows.size(); ++k) {
         rows.push_back(rowOf(d, d.rows[k], k + 1));
@@ -299,6 +302,7 @@ void addBandDesignsJson(forms::Json& out, const BandDesigns& d) {
         rows.push_back(rowJson(d.rows[k], k + 1));
     }
     out["band_designs"] = rows;
+    out["no_band_design"] = d.unmatchable.empty() ? Json(nullptr) : Json(d.unmatchable);
 }
 
 std::string bandDesignsCsv(const BandDesigns& d) {

@@ -269,6 +269,12 @@ TEST(BandDesigns, TheBodeFanoLimitOfTheLoad) {
               std::string::npos)
         << typed.out;
     EXPECT_NE(typed.out.find("(for a band centred on f0)"), std::string::npos) << typed.out;
+    // A load that no lossless network matches has no design for the band, for that reason.
+    const ProgramRun lossless = ran({"design", "--load", "-j50", "--freq", "1GHz", "--optimise"});
+    EXPECT_NE(lossless.out.find("\nno design for the band: the load is lossless (R = 0)\n"),
+              std::string::npos)
+        << lossless.out;
+    EXPECT_EQ(tableRows(lossless.out).size(), 0u);
     // Three points of three unrelated loads.
     const ProgramRun three = ran({"design", "--load-file", dataPath("s_ri_hz.s1p"), "--freq",
                                   "2GHz", "--circuits", "stepped-line"});

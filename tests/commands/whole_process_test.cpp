@@ -348,6 +348,15 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
         {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--max-length", "0"},
          "--max-length: \"0\" is not a length: expected degrees above 0 and at most 360, e.g. "
          "120"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--zo-limits", "0,150"},
+         "--zo-limits: a Zomin of 0: the designs for the band need lines of Zo above 0, "
+         "expected e.g. --zo-limits 15,150"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--input", "-j50"},
+         "--input: a desired input without resistance: the designs for the band are matched to "
+         "R > 0, expected e.g. --input 50"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--spice", "netlists"},
+         "--spice: not for the designs for the band (a cascade of more than one line and stub), "
+         "expected --touchstone"},
         {{"design", "--load-file", antenna, "--freq", "1GHz", "--optimise", "--band",
           "0.5GHz:2GHz"},
          "--band 0.5GHz:2GHz is outside " + antenna + " (1 to 3 GHz)"},
