@@ -204,7 +204,9 @@ optimise::Options optionsFor(const BandSettings& s, const DesignReport& report,
     o.f0Hz = f0Hz;
     o.goal = optimise::defaultGoal(f0Hz, load);
     if (report.band && report.band->sweep && report.band->shown) {
+        // A long sweep is searched on fewer points of its range: every score walks the grid.
         o.goal.sweep = *report.band->sweep;
+        o.goal.sweep.points = std::min(o.goal.sweep.points, maxSearchPoints);
     }
     o.goal.zd = report.outcome.desired;
     o.goal.vswr = s.vswr;

@@ -55,6 +55,9 @@ struct BandRow {
     std::optional<double> worstReturnLossDb;
 };
 
+// The most points of --sweep that the designs for the band are searched and scored on.
+inline constexpr std::size_t maxSearchPoints = 2001;
+
 struct BandDesigns {
     BandSettings settings;
     optimise::Options options;

@@ -136,7 +136,6 @@ bool readNumbers(const DesignOptions& o, BandSettings& s, std::string& error) {
     return true;
 }
 
-
 }  // namespace
 
 std::vector<std::string> topologiesNamed(const std::string& word) {
@@ -156,7 +155,6 @@ std::vector<std::string> topologiesNamed(const std::string& word) {
     }
     return {};
 }
-
 
 int placesOf(double step) {
     for (int places = 0; places < 9; ++places) {
@@ -211,7 +209,6 @@ std::optional<BandSettings> readBandSettings(const DesignOptions& o,
     s.topologies = s.allTopologies ? everyTopology() : topologies;
     return s;
 }
-
 
 bool bandDesignsAsked(const BandSettings& settings, const DesignReport& report,
                       std::string& error) {

@@ -85,7 +85,10 @@ std::string boundText(const BandDesigns& d) {
 
 std::string goalText(const BandDesigns& d) {
     const optimise::Goal& g = d.options.goal;
-    std::string sweep = frequencyText(g.sweep.startHz) + " to " + frequencyText(g.sweep.stopHz);
+    std::string sweep = frequencyText(g.sweep.startHz) + " to " + frequencyText(g.sweep.stopHz) +
+                        (g.sweep.points == maxSearchPoints
+                             ? " (" + std::to_string(maxSearchPoints) + " points at most)"
+                             : "");
     if (g.bandHz) {
         return "the best worst return loss in " + frequencyText(g.bandHz->first) + " to " +
                frequencyText(g.bandHz->second) + "; bands of VSWR <= " + shortDoubleText(g.vswr) +
