@@ -83,7 +83,8 @@ double bestOfNine(const std::vector<std::string>& load) {
     args.insert(args.end(), load.begin(), load.end());
     args.insert(args.end(), {"--sweep", "0.5GHz:1.5GHz:401"});
     double best = 0;
-    for (const json& d : jsonOf(args)["designs"]) {
+    const json out = jsonOf(args);  // kept: a loop over a temporary's member would outlive it
+    for (const json& d : out["designs"]) {
         if (!d["bandwidth"]["vswr_2"].is_null()) {
             best = std::max(best, d["bandwidth"]["vswr_2"]["fraction"].get<double>());
         }
