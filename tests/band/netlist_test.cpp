@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "band/netlist.h"
+#include "media/lossy.h"
+#include "media/physical.h"
 
 namespace {
 
@@ -159,6 +161,68 @@ TEST(Netlist, LinesOfNoLengthAndDesignsWithoutANetlist) {
     const Netlist bad = spiceNetlist(negative, Sweep{0.5e9, 1.5e9, 3}, "c10");
     EXPECT_EQ(bad.error, "a line or stub of negative length has no netlist form");
     EXPECT_TRUE(bad.text.empty());
+}
+
+// A cascade node by node from `in` to `load`: lines in series through n1, n2, ..., stubs to
+// ground, a lossy medium's line with its R, L and C per metre at f0 and G = 0 (and a comment that
+// says so), a lossless medium's line with its L and C, elements of no length as connections.
+TEST(Netlist, ACascadeNodeByNodeWithLinesOfAMedium) {
+    const double f0 = 2e9;
+    mivok::media::Medium fr4;
+    fr4.er = 4.4;
+    fr4.h = 1.6e-3;
+    fr4.tand = 0.02;
+    fr4.sigma = 5.8e7;
+    mivok::media::Medium board = fr4;
+    board.tand = 0;
+    board.sigma = 0;
+    const double w =
+        mivok::media::synthesiseWidth(fr4, 35, f0, mivok::media::ZoBasis::quasiStatic).width;
+    Design d{Transformer{}, Load::seriesCircuit({60, -80}, f0), {50, 0}};
+    d.cascade = Cascade{f0,
+                        {{ElementKind::openStub, 40, 60},
+                         {ElementKind::line, 35, 80, PhysicalLine{fr4, w, 0.0177}},
+                         {ElementKind::shortedStub, 50, 0},
+                         {ElementKind::line, 50, 0},
+                         {ElementKind::line, 35, 90, PhysicalLine{board, w, 0.02}, true}}};
+    const Netlist n = spiceNetlist(d, Sweep{1e9, 3e9, 5}, "double-stub");
+    ASSERT_TRUE(n.ok()) << n.error;
+    const std::vector<std::string> l = lines(n.text);
+    ASSERT_EQ(l.size(), 17u) << n.text;
+    EXPECT_EQ(l[2], "Ostub1 in 0 stubend1 0 mstub1");
+    EXPECT_EQ(l[3].rfind(".model mstub1 LTRA R=0 G=0 L=", 0), 0u);
+    EXPECT_EQ(l[4].rfind("* line2: R, L and C per metre of the medium at f0, its G = ", 0), 0u);
+    EXPECT_NE(l[4].find("carried in R as G |Zo|^2"), std::string::npos) << l[4];
+    EXPECT_EQ(l[5], "Oline2 in 0 n2 0 mline2");
+    EXPECT_EQ(l[7], "Vstub3 n2 0 0");
+    EXPECT_EQ(l[8], "Vline4 n2 n4 0");
+    EXPECT_EQ(l[9], "* line5: L and C per metre of the medium at f0: exact at f0 only");
+    EXPECT_EQ(l[10], "Oline5 n4 0 load 0 mline5");
+    EXPECT_EQ(l[12], "Rload load lr 60");
+    // No resistor to ground: the shorted stub of no length is a DC path.
+    EXPECT_EQ(l[14], ".ac lin 5 1e+09 3e+09");
+    const mivok::media::Propagation p = mivok::media::propagation(fr4, w, f0);
+    const double omega = 2 * 3.141592653589793 * f0;
+    // LTRA takes no G: the medium's G rides in R, so that the line loses what the medium's does.
+    EXPECT_DOUBLE_EQ(modelValue(l[6], "R"),
+                     (p.gamma * p.zo).real() + (p.gamma / p.zo).real() * std::norm(p.zo));
+    EXPECT_GT((p.gamma / p.zo).real(), 0);
+    EXPECT_GT(modelValue(l[6], "R"), 1);
+    EXPECT_EQ(modelValue(l[6], "G"), 0);
+    EXPECT_DOUBLE_EQ(modelValue(l[6], "L"), (p.gamma * p.zo).imag() / omega);
+    EXPECT_DOUBLE_EQ(modelValue(l[6], "C"), (p.gamma / p.zo).imag() / omega);
+    EXPECT_DOUBLE_EQ(modelValue(l[6], "LEN"), 0.0177);
+    EXPECT_EQ(modelValue(l[11], "R"), 0);
+    EXPECT_DOUBLE_EQ(modelValue(l[11], "LEN"), 0.02);
+
+    // Stubs alone: the input is the load's node. A negative length has no netlist.
+    d.cascade->elements = {{ElementKind::shortedStub, 50, 30}};
+    const Netlist stubs = spiceNetlist(d, Sweep{1e9, 3e9, 5}, "stub");
+    EXPECT_NE(stubs.text.find("\nVlink in load 0\nOstub1 load 0 0 0 mstub1\n"), std::string::npos)
+        << stubs.text;
+    d.cascade->elements = {{ElementKind::line, 35, 80, PhysicalLine{fr4, w, -0.01}}};
+    EXPECT_EQ(spiceNetlist(d, Sweep{1e9, 3e9, 5}, "bad").error,
+              "a line or stub of negative length has no netlist form");
 }
 
 }  // namespace

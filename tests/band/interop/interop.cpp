@@ -1,5 +1,7 @@
 // The band model against other tools: `interop ngspice DIR` runs the designs' netlists in ngspice
-// and compares V(in) with the sweep; `interop scikit-rf DIR SCRIPT MODULES` writes the designs'
+// and compares V(in) with the sweep; `interop ngspice-lossy DIR` runs the netlists of cascades
+// with lines of a lossy or dispersive medium at f0 and compares V(in) with the RLC lines the
+// netlist writes, evaluated here; `interop scikit-rf DIR SCRIPT MODULES` writes the designs'
 // S-parameters as Touchstone files and lets scikit-rf compare them with its own cascade. Exit 0
 // when they agree, 1 when not, 77 (skipped) when the tool is missing.
 
@@ -18,6 +20,8 @@
 #include "band/netlist.h"
 #include "band/network.h"
 #include "band/sweep.h"
+#include "media/lossy.h"
+#include "media/physical.h"
 
 namespace {
 
@@ -248,6 +252,173 @@ int runScikitRf(const std::string& dir, const std::string& script, const std::st
     return WEXITSTATUS(status);
 }
 
+// Cascades on physical media: a lossy FR-4 microstrip with a lossless line among its elements, the
+// HF cable of 20 m feeding 200 + j100 Ohm, and a lossless (dispersive) microstrip line.
+std::vector<Named> physicalDesigns() {
+    using mivok::media::Medium;
+    auto on = [](const Medium& m, ElementKind kind, double zo, double deg, double f0,
+                 bool feed = false) {
+        const auto s = mivok::media::synthesiseWidth(m, zo, f0, mivok::media::ZoBasis::quasiStatic);
+        return Element{kind, zo, deg,
+                       PhysicalLine{m, s.width, mivok::media::physicalLength(deg, s.eeffAtF0, f0)},
+                       feed};
+    };
+    Medium fr4;
+    fr4.er = 4.4;
+    fr4.h = 1.6e-3;
+    fr4.t = 35e-6;
+    fr4.tand = 0.02;
+    fr4.sigma = 5.8e7;
+    Medium board = fr4;
+    board.tand = 0;
+    board.sigma = 0;
+    Medium cable;
+    cable.kind = mivok::media::MediumKind::cable;
+    cable.zo = 50;
+    cable.vf = 0.66;
+    cable.k1 = 1.2e-6;
+    cable.k2 = 4.0e-11;
+    const double f0 = 2e9, hf = 14.2e6;
+    auto design = [](double f, std::vector<Element> elements, Load load) {
+        Design d{Transformer{}, std::move(load), {50, 0}};
+        d.cascade = Cascade{f, std::move(elements)};
+        return d;
+    };
+    auto length = [&](double deg, double f) {
+        return Element{ElementKind::line, 50, deg,
+                       PhysicalLine{cable, 0, 0.66 * 299792458.0 / f * deg / 360}};
+    };
+    Element stub = length(0, hf);
+    stub.kind = ElementKind::shortedStub;
+    stub.physical->lengthM = 1.55;
+    Element line = length(0, hf);
+    line.physical->lengthM = 3.45;
+    Element feed = length(0, hf);
+    feed.physical->lengthM = 20;
+    feed.feed = true;
+    return {
+        {"fr4-lossy", design(f0,
+                             {on(fr4, ElementKind::openStub, 50, 60, f0),
+                              on(fr4, ElementKind::line, 35, 80, f0),
+                              {ElementKind::shortedStub, 70, 40},
+                              on(fr4, ElementKind::line, 50, 120, f0, true)},
+                             Load::seriesCircuit({60, -80}, f0))},
+        {"cable-hf", design(hf, {stub, line, feed}, Load::seriesCircuit({200, 100}, hf))},
+        {"fr4-lossless",
+         design(f0, {on(board, ElementKind::line, 70, 90, f0)}, Load::seriesCircuit({100, 0}, f0))},
+    };
+}
+
+// The value of `key=` in a model line.
+double modelValue(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? std::nan("")
+                                   : std::strtod(line.c_str() + at + key.size() + 2, nullptr);
+}
+
+// Zin at f of the netlist's own LTRA lines (R, L, C and LEN read back from its models, G = 0)
+// in the design's cascade, into the design's load.
+Complex netlistZin(const std::string& netlist, const Cascade& c, const Load& load, double f) {
+    using mivok::media::Port;
+    Port s = Port::impedance(load.impedance(f));
+    for (std::size_t k = c.elements.size(); k-- > 0;) {
+        const Element& e = c.elements[k];
+        const std::string name =
+            (e.kind == ElementKind::line ? "mline" : "mstub") + std::to_string(k + 1);
+        const std::size_t at = netlist.find(".model " + name + " ");
+        if (at == std::string::npos) {
+            return {std::nan(""), 0};
+        }
+        const std::string model = netlist.substr(at, netlist.find('\n', at) - at);
+        const auto p = mivok::media::rlgcLine(modelValue(model, "R"), modelValue(model, "L"), 0,
+                                              modelValue(model, "C"), f);
+        const double len = modelValue(model, "LEN");
+        if (e.kind == ElementKind::line) {
+            s = mivok::media::throughLine(p, len, s);
+        } else {
+            s = mivok::media::inParallel(
+                s, mivok::media::stubInput(p, len,
+                                           e.kind == ElementKind::openStub
+                                               ? mivok::media::StubEnd::open
+                                               : mivok::media::StubEnd::shorted));
+        }
+    }
+    return s.v / s.i;
+}
+
+int runNgspiceLossy(const std::string& dir) {
+    if (!have("ngspice")) {
+        std::cout << "ngspice is not installed (Debian package ngspice): skipped\n";
+        return skipped;
+    }
+    double worst = 0;
+    double worstMedium = 0;
+    for (const Named& d : physicalDesigns()) {
+        const double f0 = d.design.cascade->f0Hz;
+        const Netlist n = spiceNetlist(d.design, Sweep{0.5 * f0, 1.5 * f0, 3}, d.name);
+        if (!n.ok()) {
+            std::cout << d.name << ": " << n.error << "\n";
+            return 1;
+        }
+        // The netlist's elements with a single point at f0, printed to 12 digits.
+        std::string text = n.text.substr(0, n.text.find(".ac "));
+        char point[128];
+        std::snprintf(point, sizeof point, "ac lin 1 %.17g %.17g\n", f0, f0);
+        text += ".control\nset numdgt=12\n";
+        text += point;
+        text += "print vr(in) vi(in)\n.endc\n.end\n";
+        const std::string base = dir + "/" + d.name;
+        std::ofstream(base + ".cir") << text;
+        // ngspice 39 crashes at start when HOME is unset: this folder is its home.
+        std::string command = "HOME='" + dir;
+        command += "' ngspice -b '";
+        command += base;
+        command += ".cir' >'";
+        command += base;
+        command += ".log' 2>&1";
+        // Its status is not 0 in batch mode with a .control block: the values tell.
+        if (std::system(command.c_str()) == -1) {
+            std::cout << d.name << ": ngspice could not be run\n";
+            return 1;
+        }
+        double vr = std::nan(""), vi = std::nan("");
+        std::istringstream log(slurp(base + ".log"));
+        for (std::string l; std::getline(log, l);) {
+            if (l.rfind("vr(in) = ", 0) == 0) {
+                vr = std::strtod(l.c_str() + 9, nullptr);
+            } else if (l.rfind("vi(in) = ", 0) == 0) {
+                vi = std::strtod(l.c_str() + 9, nullptr);
+            }
+        }
+        const Complex theirs{vr, vi};
+        const Complex rlc = netlistZin(n.text, *d.design.cascade, d.design.load, f0);
+        const Complex medium = inputImpedance(d.design, f0);
+        const double dev = std::abs(theirs - rlc) / std::abs(rlc);
+        if (!std::isfinite(dev)) {
+            std::cout << d.name << ": no V(in) from ngspice, see " << base << ".log\n";
+            return 1;
+        }
+        std::printf(
+            "%-14s at f0: V(in) %.12g%+.12gj, the netlist's RLC lines differ by %.3g "
+            "(relative); the medium's own lines give %.12g%+.12gj, %.3g away\n",
+            d.name.c_str(), theirs.real(), theirs.imag(), dev, medium.real(), medium.imag(),
+            std::abs(theirs - medium) / std::abs(medium));
+        worst = std::max(worst, dev);
+        // Without G the line keeps the medium's loss only through R: a cable whose Zo is real
+        // would lose half of it, and its input would lie about 0.2 away.
+        worstMedium = std::max(worstMedium, std::abs(theirs - medium) / std::abs(medium));
+    }
+    if (!(worst <= 1e-9)) {
+        std::cout << "FAIL: ngspice and the netlist's lines differ by " << worst << "\n";
+        return 1;
+    }
+    if (!(worstMedium <= 0.03)) {
+        std::cout << "FAIL: the netlist's lines miss the medium's by " << worstMedium << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,9 +426,13 @@ int main(int argc, char** argv) {
     if (mode == "ngspice") {
         return runNgspice(argv[2]);
     }
+    if (mode == "ngspice-lossy") {
+        return runNgspiceLossy(argv[2]);
+    }
     if (mode == "scikit-rf" && argc == 5) {
         return runScikitRf(argv[2], argv[3], argv[4]);
     }
-    std::cerr << "usage: interop ngspice DIR | interop scikit-rf DIR SCRIPT MODULES\n";
+    std::cerr << "usage: interop ngspice DIR | interop ngspice-lossy DIR | interop scikit-rf DIR "
+                 "SCRIPT MODULES\n";
     return 2;
 }
