@@ -97,10 +97,9 @@ std::string physicalLtra(std::string& out, std::string_view name, std::string_vi
     out += "* ";
     out += name;
     if (lossy) {
-        out +=
-            ": R, L and C per metre of the medium at f0, its G = " + number(g) +
-            " S/m carried in R as G |Zo|^2 since LTRA refuses G other than 0: the loss holds at "
-            "f0 to first order, the line at f0 only\n";
+        out += ": R, L and C per metre of the medium at f0, its G = " + number(g) +
+               " S/m carried in R as G |Zo|^2 since LTRA refuses G other than 0: the loss holds at "
+               "f0 to first order, the line at f0 only\n";
     } else {
         out += ": L and C per metre of the medium at f0: exact at f0 only\n";
     }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "band/netlist.h"
 #include "commands/command_options.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
@@ -363,20 +364,35 @@ void touchstoneFiles(const BandRow& row, const band::Load& load, band::Complex z
 bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
                        const DesignOptions& options, const DesignReport& report, Result& result,
                        std::string& error) {
-    if (!o.spice.empty() || !o.plot.empty()) {
-        error = std::string(!o.spice.empty() ? "--spice" : "--plot") +
-                ": not for the designs for the band (a cascade of more than one line and stub), "
-                "expected --touchstone";
+    if (!o.plot.empty()) {
+        error =
+            "--plot: not for the designs for the band (a cascade of more than one line and "
+            "stub), expected --touchstone or --spice";
         return false;
     }
-    if (o.touchstone.empty() || !report.band) {
+    if ((o.touchstone.empty() && o.spice.empty()) || !report.band) {
         return true;
     }
     const band::Load load = designLoad(options, report, designs.options.f0Hz);
     for (const BandRow& row : designs.rows) {
-        if (row.designed) {
+        if (!row.designed) {
+            continue;
+        }
+        if (!o.touchstone.empty()) {
             touchstoneFiles(row, load, designs.options.goal.zd, *report.band, o.touchstone,
                             result.files);
+        }
+        if (!o.spice.empty() && report.band->sweep) {
+            const band::Design network{{}, load, designs.options.goal.zd, row.result.cascade};
+            const band::Netlist netlist =
+                band::spiceNetlist(network, *report.band->sweep, "* MIVOK " + row.name);
+            if (!netlist.ok()) {
+                error = "--spice: " + row.name + ": " + netlist.error;
+                return false;
+            }
+            const std::string& dir = o.spice;
+            result.files.push_back(
+                {dir, (dir.back() == '/' ? dir : dir + "/") + row.name + ".cir", netlist.text});
         }
     }
     return true;
