@@ -62,19 +62,9 @@ def typed_load_line(document):
 def s1p_zin(path, f0):
     """The input impedance the program wrote into its .s1p (S11 against its reference, every
     digit of a double), at the points nearest 0.6, 0.93, 1 and 1.21 f0."""
-    points, reference = [], 50.0
-    with open(path) as f:
-        for line in f:
-            if line.startswith("#"):
-                reference = float(line.split()[-1])
-            elif line.strip() and not line.startswith("!"):
-                fr, re_, im = (float(v) for v in line.split()[:3])
-                points.append((fr, complex(re_, im)))
-    out = []
-    for fraction in (0.6, 0.93, 1.0, 1.21):
-        fr, s = min(points, key=lambda p: abs(p[0] - fraction * f0))
-        out.append((fr, reference * (1 + s) / (1 - s)))
-    return out
+    f, z = s1p_points(path)
+    nearest = [min(range(len(f)), key=lambda k: abs(f[k] - x * f0)) for x in (0.6, 0.93, 1.0, 1.21)]
+    return [(f[k], z[k]) for k in nearest]
 
 
 def write_designs(mivok, source, workdir):
