@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-programs=(model_bench synthesis_bench console_bench session_bench frontend_bench band_bench)
+programs=(model_bench synthesis_bench console_bench session_bench frontend_bench band_bench
+          optimise_bench)
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target "${programs[@]}"
 echo "machine: $(nproc) cores, $(uname -srm), $(date -u +%Y-%m-%d)"

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 
+#include "commands/band_designs.h"
 #include "commands/design.h"
 #include "commands/design_medium.h"
 #include "commands/medium_band.h"
@@ -16,7 +17,10 @@ namespace mivok::commands {
 
 namespace {
 
-std::optional<std::vector<int>> circuitList(const std::string& text, std::string& error) {
+// The circuits of --circuits, and the topologies named beyond them into `topologies`.
+std::optional<std::vector<int>> circuitList(const std::string& text,
+                                            std::vector<std::string>& topologies,
+                                            std::string& error) {
     std::vector<int> out;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -40,6 +44,12 @@ std::optional<std::vector<int>> circuitList(const std::string& text, std::string
         std::vector<int> circuits;
         if (const auto named = names.find(lower(item)); named != names.end()) {
             circuits = named->second;
+        } else if (const auto more = topologiesNamed(item); !more.empty()) {
+            for (const std::string& t : more) {
+                if (std::find(topologies.begin(), topologies.end(), t) == topologies.end()) {
+                    topologies.push_back(t);
+                }
+            }
         } else {
             int circuit = 0;
             const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), circuit);
@@ -47,8 +57,9 @@ std::optional<std::vector<int>> circuitList(const std::string& text, std::string
                                          circuit) != std::end(synthesisCircuits);
             if (ec != std::errc{} || ptr != item.data() + item.size() || !known) {
                 error = "--circuits: " + inQuotes(item) +
-                        " is not a synthesis circuit: expected some of 10,21,22,31,32 or line, "
-                        "stub-at-load, shortest-line, stub-at-input";
+                        " is not a circuit or a topology: expected some of 10,21,22,31,32 or line, "
+                        "stub-at-load, shortest-line, stub-at-input, double-stub, stepped-line, "
+                        "binomial-N, chebyshev-N (N 2 to 4)";
                 return std::nullopt;
             }
             circuits = {circuit};
@@ -99,6 +110,46 @@ TypedValues typedValues(const std::string& text, bool formatGiven, const Termina
         return {t.format, pair->first, pair->second};
     }
     return {t.format, t.p, t.q};
+}
+
+}  // namespace
+
+namespace {
+
+// The options of the designs for the band.
+void addBandOptions(CLI::App& command, DesignOptions& o) {
+    command.add_flag("--optimise", o.optimise,
+                     "choose each topology's design for the band: the widest band of VSWR <= 2 "
+                     "(--vswr) around f0, or with --band the best worst return loss in it; "
+                     "lists every topology unless --circuits names some");
+    command
+        .add_option("--band", o.band,
+                    "the band the design is for, e.g. 2.40GHz:2.48GHz: with --optimise its worst "
+                    "return loss is maximised; every design's worst return loss in it is listed")
+        ->type_name("START:STOP");
+    command.add_option("--vswr", o.vswr, "the VSWR threshold of the band around f0 (default 2)")
+        ->type_name("VSWR");
+    command
+        .add_option("--resolution", o.resolution,
+                    "the steps (Ohm, degrees) the designs for the band are printed to: the "
+                    "design is its rounded values, in the table, the JSON and the files")
+        ->capture_default_str()
+        ->type_name("OHM,DEG");
+    command
+        .add_option("--tolerance", o.tolerance,
+                    "also score each design at the 2^k corners of this tolerance (a heuristic, "
+                    "not a bound) and rank by the worst corner, e.g. 1%,1deg")
+        ->type_name("ZO%,DEG");
+    command
+        .add_option("--ripple", o.ripple,
+                    "|Gamma| of the Chebyshev ripple (default 0.95 times the |Gamma| of the "
+                    "VSWR threshold)")
+        ->type_name("GAMMA");
+    command
+        .add_option("--max-length", o.maxLength,
+                    "the longest line or stub of the designs for the band, in degrees at f0 "
+                    "(default 180: lengths from 0 up to 180 deg)")
+        ->type_name("DEG");
 }
 
 }  // namespace
@@ -155,8 +206,10 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& o) {
                      "other figures keeping pace; --json and --csv carry every digit")
         ->capture_default_str()
         ->type_name("N");
+    addBandOptions(*command, o);
     addCommon(*command, o.common,
-              "Cp, Ls and Touchstone loads, and with --sweep, --touchstone, --spice and --plot");
+              "Cp, Ls and Touchstone loads, the designs for the band, and with --sweep, "
+              "--touchstone, --spice and --plot");
     addMediumOptions(*command, o.medium);
     command->footer(frequencyModelText);
     return command;
@@ -240,7 +293,8 @@ bool readTerminations(const DesignOptions& o, const std::optional<double>& frequ
 
 // The stub's and the line's impedances, the limits of circuit 22, the circuits and the
 // velocity factor.
-bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
+bool readSettings(const DesignOptions& o, DesignCase& c, std::vector<std::string>& topologies,
+                  std::string& error) {
     // The designs are computed in double: these are read as doubles too.
     const auto stubZo = parseOhm("--stub-zo", o.stubZo, "the stub's Zs in Ohm, e.g. 50", error);
     if (!stubZo) {
@@ -256,7 +310,7 @@ bool readSettings(const DesignOptions& o, DesignCase& c, std::string& error) {
     if (!limits) {
         return false;
     }
-    const auto circuits = circuitList(o.circuits, error);
+    const auto circuits = circuitList(o.circuits, topologies, error);
     if (!circuits) {
         return false;
     }
@@ -296,7 +350,7 @@ void warnOfMismatches(DesignReport& report) {
 
 // Every design over the band, its files and its pictures.
 bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0Hz,
-                   DesignReport& report, Result& result, std::string& error) {
+                   DesignReport& report, Result& result, bool exports, std::string& error) {
     auto band =
         bandFrequencies(request, f0Hz, report.file ? &*report.file : nullptr, o.common, error);
     if (!band) {
@@ -315,7 +369,10 @@ bool addDesignBand(const DesignOptions& o, const BandRequest& request, double f0
             {designName(d), {transformerOf(d, f0Hz), load, report.outcome.desired}, {}, {}, {}});
     }
     putInMedium(report, *band);
-    if (!sweepAndExport(o.common, *band, result, error)) {
+    if (!exports) {
+        band->keepSweeps = false;
+        sweepDesigns(*band);
+    } else if (!sweepAndExport(o.common, *band, result, error)) {
         return false;
     }
     if (report.medium) {
@@ -375,20 +432,35 @@ Result runDesignCommand(const DesignOptions& o) {
     report.digits = *digits;
     DesignCase& c = report.designCase;
     c.frequencyHz = start->frequency;
-    if (!readTerminations(o, start->frequency, c, report, error) || !readSettings(o, c, error) ||
+    std::vector<std::string> topologies;
+    if (!readTerminations(o, start->frequency, c, report, error) ||
+        !readSettings(o, c, topologies, error) ||
         !readDesignMedium(o, start->request.referenceOhm, report, error)) {
         return failed(error);
     }
+    const auto bandSettings = readBandSettings(o, topologies, start->frequency.has_value(), error);
+    if (!error.empty()) {
+        return failed(error);
+    }
     report.outcome = runDesign(c);
+    if (bandSettings && !bandDesignsAsked(*bandSettings, report, error)) {
+        return failed(error);
+    }
     if (c.unmatchable.empty()) {  // a file's load that cannot be matched has its reason
         giveOneReason(report.outcome);
     }
     designInMedium(report);
     warnOfMismatches(report);
     Result result;
-    if (start->frequency &&
-        !addDesignBand(o, start->request, *start->frequency, report, result, error)) {
+    if (start->frequency && !addDesignBand(o, start->request, *start->frequency, report, result,
+                                           !bandSettings, error)) {
         return failed(error);
+    }
+    if (bandSettings) {
+        report.bandDesigns = runBandDesigns(*bandSettings, o, report, *start->frequency);
+        if (!exportBandDesigns(o.common, *report.bandDesigns, o, report, result, error)) {
+            return failed(error);
+        }
     }
     // Warnings go to standard error in every form (the JSON also keeps them in its document).
     for (const std::string& w : report.warnings) {

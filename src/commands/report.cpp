@@ -73,6 +73,11 @@ Json designJson(const Design& design, const BandDesign* band, const BandReport* 
     } else {
         out["length_mm"] = nullptr;
     }
+    out["topology"] = design.circuit == 10   ? "line"
+                      : design.circuit == 21 ? "stub-at-load"
+                      : design.circuit == 22 ? "shortest-line"
+                                             : "stub-at-input";
+    out["elements"] = elementsJson(cascadeOf(design, 0));
     addBand(out, band, report, sweeps);
     return out;
 }
@@ -130,6 +135,9 @@ std::vector<Piece> designJsonText(const DesignReport& report) {
     out["no_solution"] = none;
     out["no_solution_reasons"] = reasons;
     out["warnings"] = report.warnings;
+    if (report.bandDesigns) {
+        addBandDesignsJson(out, *report.bandDesigns);
+    }
     return jsonPieces(out, sweeps);
 }
 
@@ -188,6 +196,8 @@ std::string bandPercentText(const std::optional<band::Band>& b, int places) {
            fixedText(b->fraction * 100, places);
 }
 
+}  // namespace
+
 // The circuit the band figures take the typed load for, a typed impedance being one frequency's.
 std::string loadModelText(const DesignReport& report) {
     if (!report.typedLoad) {
@@ -203,6 +213,8 @@ std::string loadModelText(const DesignReport& report) {
            : x < 0 ? "series R-C model of the load"
                    : "resistor model of the load";
 }
+
+namespace {
 
 // The head of the design table: the columns that the run has figures for.
 std::vector<std::string> tableHead(const DesignReport& report, bool ranked) {
@@ -270,6 +282,9 @@ std::string designTextTable(const DesignReport& report) {
         out += line;
     }
     out += "\n";
+    if (report.bandDesigns) {
+        return out + bandDesignsText(*report.bandDesigns);
+    }
     // With a sweep the widest band of VSWR <= 2 comes first: the design to build is the first row.
     std::vector<std::size_t> order(o.designs.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -323,6 +338,9 @@ std::string designTextTable(const DesignReport& report) {
 }
 
 std::vector<Piece> designCsvText(const DesignReport& report) {
+    if (report.bandDesigns) {
+        return {{bandDesignsCsv(*report.bandDesigns), {}}};
+    }
     const BandReport* band = report.band ? &*report.band : nullptr;
     std::vector<Piece> pieces;
     std::vector<std::string> head{"circuit",  "name",    "zo_ohm", "bo_deg",    "stub_kind",

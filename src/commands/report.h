@@ -9,6 +9,7 @@
 
 #include "commands/analyze.h"
 #include "commands/analyze_medium.h"
+#include "commands/band_designs.h"
 #include "commands/design.h"
 #include "commands/medium_option.h"
 #include "commands/physical_lines.h"
@@ -49,6 +50,9 @@ struct DesignReport {
     // With --medium: the medium, and the physical lines of each design of outcome.designs.
     std::optional<MediumSetting> medium;
     std::vector<PhysicalDesign> physical;
+    // The designs for the band, when asked for (--optimise, --band, a topology by name): the
+    // table is then theirs.
+    std::optional<BandDesigns> bandDesigns;
 };
 
 struct AnalysisReport {
@@ -62,6 +66,9 @@ struct AnalysisReport {
 // Write the output to `out`; false when a write failed, which leaves the output cut short.
 bool writeDesignOutput(const DesignReport& report, OutputForm form, OutputStream& out);
 bool writeAnalysisOutput(const AnalysisReport& report, OutputForm form, OutputStream& out);
+
+// The circuit a typed load is over a band ("series R-C model of the load"); "" for a file's.
+std::string loadModelText(const DesignReport& report);
 
 // The names the JSON gives: "open" / "shorted", "load" / "input", and the analysis modes.
 std::string_view stubKindName(bool open);

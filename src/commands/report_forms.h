@@ -49,6 +49,7 @@ std::string optionalText(const std::optional<double>& value);
 
 // --- over the band ---
 
+Json bandJson(const std::optional<band::Band>& b);
 Json bandwidthJson(const band::Bandwidth& b);
 Json bandRangeJson(const std::optional<BandReport>& band);
 

@@ -22,6 +22,14 @@ struct DesignOptions {
     std::string vf = "1";
     std::string digits = "6";
     MediumOptions medium;
+    // The designs for the band (see band_designs.h).
+    bool optimise = false;
+    std::string band;
+    std::string vswr;
+    std::string resolution = "0.1,0.1";
+    std::string tolerance;
+    std::string ripple;
+    std::string maxLength;
 };
 
 struct AnalyzeOptions {

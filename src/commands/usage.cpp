@@ -14,12 +14,28 @@ namespace {
 // What a value of each kind looks like, for "expected a value, e.g. ...".
 std::string exampleOf(const CLI::Option& option) {
     static const std::map<std::string, std::string> examples = {
-        {"Z", "60-80j"},   {"F", "2.4GHz"},       {"FORMAT", "rpcp"},
-        {"OHM", "50"},     {"DIR", "exports"},    {"FILE", "load.s1p"},
-        {"N", "10"},       {"ZO,BO", "50,90"},    {"ZS,BS", "50,45"},
-        {"MODE", "input"}, {"KIND", "open"},      {"LIST", "10,21"},
-        {"VF", "0.66"},    {"MIN,MAX", "15,150"}, {"START:STOP[:N]", "1.8GHz:2.2GHz:401"},
+        {"Z", "60-80j"},
+        {"F", "2.4GHz"},
+        {"FORMAT", "rpcp"},
+        {"OHM", "50"},
+        {"DIR", "exports"},
+        {"FILE", "load.s1p"},
+        {"N", "10"},
+        {"ZO,BO", "50,90"},
+        {"ZS,BS", "50,45"},
+        {"MODE", "input"},
+        {"KIND", "open"},
+        {"LIST", "10,21"},
+        {"VF", "0.66"},
+        {"MIN,MAX", "15,150"},
+        {"START:STOP[:N]", "1.8GHz:2.2GHz:401"},
         {"SIZE", "a4"},
+        {"START:STOP", "2.40GHz:2.48GHz"},
+        {"VSWR", "1.5"},
+        {"OHM,DEG", "0.1,0.1"},
+        {"ZO%,DEG", "1%,1deg"},
+        {"GAMMA", "0.05"},
+        {"DEG", "120"},
     };
     const std::string name = option.get_lnames().empty() ? "" : option.get_lnames().front();
     if (name == "plot") {

@@ -30,7 +30,18 @@ std::vector<double> outsideLimits(const Cascade& cascade, const Limits& limits) 
 
 namespace {
 
-double toStep(double x, double step) { return step > 0 ? std::round(x / step) * step : x; }
+// A step of a power of ten below 1 (0.1, 0.01) gives the double nearest the printed decimal
+// (57.4, not 57.400000000000006): the whole number of steps divided by the steps per unit.
+double toStep(double x, double step) {
+    if (!(step > 0)) {
+        return x;
+    }
+    const double perUnit = std::round(1 / step);
+    if (step < 1 && std::abs(perUnit * step - 1) < 1e-12) {
+        return std::round(x * perUnit) / perUnit;
+    }
+    return std::round(x / step) * step;
+}
 
 }  // namespace
 

@@ -313,8 +313,53 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
          "" + dataPath("bad_two_port.s2p") +
              ": a 2-port file, expected a 1-port file (.s1p) as a load"},
         {{"design", "--load", "50", "--circuits", "10,11"},
-         "--circuits: \"11\" is not a synthesis circuit: expected some of 10,21,22,31,32 or "
-         "line, stub-at-load, shortest-line, stub-at-input"},
+         "--circuits: \"11\" is not a circuit or a topology: expected some of 10,21,22,31,32 or "
+         "line, stub-at-load, shortest-line, stub-at-input, double-stub, stepped-line, "
+         "binomial-N, chebyshev-N (N 2 to 4)"},
+        {{"design", "--load", "50", "--circuits", "binomial-5", "--freq", "1GHz"},
+         "--circuits: \"binomial-5\" is not a circuit or a topology: expected some of "
+         "10,21,22,31,32 or line, stub-at-load, shortest-line, stub-at-input, double-stub, "
+         "stepped-line, binomial-N, chebyshev-N (N 2 to 4)"},
+        // The designs for the band.
+        {{"design", "--load", "50", "--optimise"},
+         "--freq: needed with --optimise, whose designs are chosen over a band around the "
+         "design frequency, expected e.g. --freq 2.4GHz"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--band", "2.48GHz"},
+         "--band: \"2.48GHz\" is not a band: expected START:STOP, e.g. 2.40GHz:2.48GHz"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--band", "2.48GHz:2.40GHz"},
+         "--band: \"2.48GHz:2.40GHz\" does not end above its start: expected START:STOP, e.g. "
+         "2.40GHz:2.48GHz"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--band", "2.4:2.5GHz"},
+         "--band 2.4: did you mean 2.4GHz?"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--vswr", "1"},
+         "--vswr: \"1\" is not a VSWR threshold: expected a number above 1 and below 100, e.g. "
+         "1.5"},
+        {{"design", "--load", "50", "--vswr", "1.5"},
+         "--vswr: used by the designs for the band, expected --optimise, --band or a topology "
+         "in --circuits (e.g. double-stub)"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--tolerance", "1,1"},
+         "--tolerance: \"1,1\" is not a tolerance: expected ZO%,DEG (the impedances' in "
+         "percent below 100, the lengths' in degrees below 90), e.g. 1%,1deg"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--resolution", "0.1"},
+         "--resolution: \"0.1\" is not a resolution: expected OHM,DEG, each above 0 and at "
+         "most 10, e.g. 0.1,0.1"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--ripple", "1.2"},
+         "--ripple: \"1.2\" is not a ripple: expected |Gamma| above 0 and below 1, e.g. 0.05"},
+        {{"design", "--load", "50", "--freq", "2.4GHz", "--optimise", "--max-length", "0"},
+         "--max-length: \"0\" is not a length: expected degrees above 0 and at most 360, e.g. "
+         "120"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--zo-limits", "0,150"},
+         "--zo-limits: a Zomin of 0: the designs for the band need lines of Zo above 0, "
+         "expected e.g. --zo-limits 15,150"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--input", "-j50"},
+         "--input: a desired input without resistance: the designs for the band are matched to "
+         "R > 0, expected e.g. --input 50"},
+        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--plot", "match.svg"},
+         "--plot: not for the designs for the band (a cascade of more than one line and stub), "
+         "expected --touchstone or --spice"},
+        {{"design", "--load-file", antenna, "--freq", "1GHz", "--optimise", "--band",
+          "0.5GHz:2GHz"},
+         "--band 0.5GHz:2GHz is outside " + antenna + " (1 to 3 GHz)"},
         {{"design", "--load", "50", "--vf", "1.5"},
          "--vf: \"1.5\" is above 1: expected a velocity factor above 0 and at most 1, "
          "e.g. 0.66"},
