@@ -10,6 +10,7 @@
 
 #include "band/netlist.h"
 #include "commands/command_options.h"
+#include "commands/medium_band.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
 #include "commands/subcommands.h"
@@ -64,7 +65,10 @@ std::vector<BandRow> closedDoubleStubs(const band::Load& load, const optimise::O
     for (const double spacing : {45.0, 90.0, 135.0}) {
         optimise::DoubleStubLayout layout;
         layout.spacingDeg = spacing;
-        layout.spacingZo = options.goal.zd.real();
+        // Lines of the desired input's resistance, or where only one Zo can be made (a cable's),
+        // that one.
+        layout.spacingZo = options.limits.zoMin == options.limits.zoMax ? options.limits.zoMin
+                                                                        : options.goal.zd.real();
         layout.stubZo = options.stubZo;
         const auto r = optimise::doubleStub(load.impedance(f0), options.goal.zd, f0, layout);
         const std::string tag = "-s" + std::to_string(static_cast<int>(spacing));
@@ -194,7 +198,26 @@ band::Load designLoad(const DesignOptions& o, const DesignReport& report, double
                        : typedLoadModel(
                              report.typedLoad->format,
                              enteredValues(o.load, !o.loadFormat.empty(), report.typedLoad->format),
-                             report.designCase.loadImmittance, f0Hz);
+                             report.medium ? report.medium->loadImmittanceAtEnd
+                                           : report.designCase.loadImmittance,
+                             f0Hz);
+}
+
+band::Load loadThroughFeed(const MediumSetting& s, const band::Load& load) {
+    if (!s.feed) {
+        return load;
+    }
+    const auto range = load.range();
+    const Feed feed = *s.feed;
+    const media::Medium medium = s.medium;
+    return band::Load::tabulated(
+        [feed, medium, load](double fHz) {
+            const media::Propagation line = media::propagation(medium, feed.width, fHz);
+            const media::Port in =
+                media::throughLine(line, feed.lengthM, media::Port::impedance(load.impedance(fHz)));
+            return in.v / in.i;
+        },
+        range ? range->first : 0, range ? range->second : std::numeric_limits<double>::max());
 }
 
 namespace {
@@ -220,6 +243,30 @@ optimise::Options optionsFor(const BandSettings& s, const DesignReport& report,
     return o;
 }
 
+// Each design's lines and stubs in the medium, and its band as built there (the feed before the
+// load). A cable's design of another Zo is no design; a board's is ranked after those it makes.
+void inMedium(const MediumSetting& s, const band::Load& atEnd, BandDesigns& out) {
+    for (BandRow& row : out.rows) {
+        if (!row.designed) {
+            continue;
+        }
+        PhysicalDesign d;
+        for (const band::Element& e : row.result.cascade.elements) {
+            const PartKind kind = e.kind == band::ElementKind::openStub      ? PartKind::openStub
+                                  : e.kind == band::ElementKind::shortedStub ? PartKind::shortedStub
+                                                                             : PartKind::line;
+            d.parts.push_back(physicalPart(s, kind, e.zo, e.deg));
+        }
+        row.physical = withFeed(s, std::move(d));
+        if (!row.physical->made() && s.medium.kind == media::MediumKind::cable) {
+            row.designed = false;
+            row.note = row.physical->refusal;
+            continue;
+        }
+        row.built = optimise::score(cascadeIn(s, *row.physical), atEnd, out.options.goal);
+    }
+}
+
 // The Bode-Fano fraction and the worst return loss in --band of each row, then the rows best
 // first (by their tolerance corners where there is a tolerance); rows without a design last.
 void rankRows(BandDesigns& out) {
@@ -237,23 +284,42 @@ void rankRows(BandDesigns& out) {
     }
     const bool byCorners = out.options.tolerance.has_value();
     const auto value = [&](const BandRow& r) {
-        if (!r.designed) {
-            return -std::numeric_limits<double>::infinity();
-        }
         return byCorners && r.result.corners ? r.result.corners->value : r.result.nominal.value;
     };
-    std::stable_sort(out.rows.begin(), out.rows.end(),
-                     [&](const BandRow& a, const BandRow& b) { return value(a) > value(b); });
+    // The designs the medium makes first, then those it cannot make, then the rows without one.
+    const auto group = [](const BandRow& r) { return !r.designed ? 2 : r.made() ? 0 : 1; };
+    std::stable_sort(out.rows.begin(), out.rows.end(), [&](const BandRow& a, const BandRow& b) {
+        if (group(a) != group(b)) {
+            return group(a) < group(b);
+        }
+        return group(a) < 2 && value(a) > value(b);
+    });
 }
 
 }  // namespace
 
 BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
                            const DesignReport& report, double f0Hz) {
-    const band::Load load = designLoad(o, report, f0Hz);
+    const band::Load atEnd = designLoad(o, report, f0Hz);
+    const band::Load load = report.medium ? loadThroughFeed(*report.medium, atEnd) : atEnd;
     BandDesigns out;
     out.settings = settings;
+    out.medium = report.medium;
     out.options = optionsFor(settings, report, load, f0Hz);
+    // A cable makes lines and stubs of its own Zo only: the topologies of stubs keep it and
+    // choose their lengths; the others are designed as on a board, and listed with the Zo they
+    // need.
+    optimise::Options cableOptions = out.options;
+    const bool cable = report.medium && report.medium->medium.kind == media::MediumKind::cable;
+    if (cable) {
+        cableOptions.limits.zoMin = report.medium->medium.zo;
+        cableOptions.limits.zoMax = report.medium->medium.zo;
+    }
+    const auto optionsOf = [&](const std::string& name) -> const optimise::Options& {
+        const bool stubs =
+            name == "stub-at-load" || name == "stub-at-input" || name == "double-stub";
+        return cable && stubs ? cableOptions : out.options;
+    };
     const optimise::Goal& goal = out.options.goal;
     const auto check =
         goal.bandHz ? *goal.bandHz : std::pair{goal.sweep.startHz, goal.sweep.stopHz};
@@ -299,7 +365,8 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
     }
     for (const std::string& name : names) {
         tasks.emplace_back([&, name] {
-            std::vector<BandRow> rows = topologyRows(name, load, out.options, settings.optimise);
+            std::vector<BandRow> rows =
+                topologyRows(name, load, optionsOf(name), settings.optimise);
             for (BandRow& r : rows) {
                 r.result.topology = name;
             }
@@ -307,6 +374,9 @@ BandDesigns runBandDesigns(const BandSettings& settings, const DesignOptions& o,
         });
     }
     out.rows = runTasks(tasks, o.common.threads);
+    if (report.medium) {
+        inMedium(*report.medium, atEnd, out);
+    }
     rankRows(out);
     return out;
 }
@@ -317,23 +387,28 @@ namespace mivok::commands {
 
 namespace {
 
-std::vector<std::string> cascadeComments(const BandRow& row, const BandReport& band,
-                                         const std::string& what) {
+std::vector<std::string> cascadeComments(const BandRow& row, const band::Cascade& cascade,
+                                         const BandReport& band, const std::string& what) {
     std::string elements;
-    for (const band::Element& e : row.result.cascade.elements) {
-        elements += (elements.empty() ? "" : "; ") + std::string(band::kindName(e.kind)) + " Zo " +
+    for (const band::Element& e : cascade.elements) {
+        elements += (elements.empty() ? "" : "; ") +
+                    std::string(e.feed ? "feed" : band::kindName(e.kind)) + " Zo " +
                     shortDoubleText(e.zo) + " Ohm, " + shortDoubleText(e.deg) + " deg";
     }
     return {"MIVOK " + row.name + ": " + what,
-            "from the input: " + elements + " at " + frequencyText(row.result.cascade.f0Hz),
+            "from the input: " + elements + " at " + frequencyText(cascade.f0Hz) +
+                (std::any_of(cascade.elements.begin(), cascade.elements.end(),
+                             [](const band::Element& e) { return e.physical.has_value(); })
+                     ? ", lines of the medium"
+                     : ""),
             "referred to " + shortDoubleText(band.referenceOhm) + " Ohm"};
 }
 
 // NAME.s2p (the cascade alone) and NAME.s1p (its input with the load) over the band.
-void touchstoneFiles(const BandRow& row, const band::Load& load, band::Complex zd,
-                     const BandReport& band, const std::string& folder,
+void touchstoneFiles(const BandRow& row, const band::Cascade& cascade, const band::Load& load,
+                     band::Complex zd, const BandReport& band, const std::string& folder,
                      std::vector<OutputFile>& files) {
-    const band::Design network{{}, load, zd, row.result.cascade};
+    const band::Design network{{}, load, zd, cascade};
     const std::size_t n = band.frequencies.size();
     std::vector<Complex> s11(n), s21(n), s12(n), s22(n), input(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -349,12 +424,12 @@ void touchstoneFiles(const BandRow& row, const band::Load& load, band::Complex z
     files.push_back(
         {folder, base + ".s2p",
          touchstone::twoPortText(band.frequencies, s11, s21, s12, s22, band.referenceOhm,
-                                 cascadeComments(row, band,
+                                 cascadeComments(row, cascade, band,
                                                  "the cascade, port 1 the input side, "
                                                  "port 2 the load side"))});
     files.push_back({folder, base + ".s1p",
                      touchstone::onePortText(band.frequencies, input, band.referenceOhm,
-                                             cascadeComments(row, band,
+                                             cascadeComments(row, cascade, band,
                                                              "the input reflection with the "
                                                              "load"))});
 }
@@ -378,12 +453,16 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
         if (!row.designed) {
             continue;
         }
+        // In a medium the network is its lines as built, the feed before the load.
+        const band::Cascade cascade = designs.medium && row.physical
+                                          ? cascadeIn(*designs.medium, *row.physical)
+                                          : row.result.cascade;
         if (!o.touchstone.empty()) {
-            touchstoneFiles(row, load, designs.options.goal.zd, *report.band, o.touchstone,
+            touchstoneFiles(row, cascade, load, designs.options.goal.zd, *report.band, o.touchstone,
                             result.files);
         }
         if (!o.spice.empty() && report.band->sweep) {
-            const band::Design network{{}, load, designs.options.goal.zd, row.result.cascade};
+            const band::Design network{{}, load, designs.options.goal.zd, cascade};
             const band::Netlist netlist =
                 band::spiceNetlist(network, *report.band->sweep, "* MIVOK " + row.name);
             if (!netlist.ok()) {

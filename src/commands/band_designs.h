@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "band/designs.h"
+#include "commands/physical_lines.h"
 #include "commands/report_forms.h"
 #include "optimise/optimiser.h"
 
@@ -53,6 +54,11 @@ struct BandRow {
     bool designed = true;  // false: no design, `note` says why
     std::string note;      // which closed form it is, or why there is none
     std::optional<double> worstReturnLossDb;
+    // With --medium: its lines and stubs in the medium (the feed last), and its band as built
+    // there, with the medium's dispersion and loss.
+    std::optional<PhysicalDesign> physical;
+    std::optional<optimise::Score> built;
+    bool made() const { return !physical || physical->made(); }
 };
 
 // The most points of --sweep that the designs for the band are searched and scored on.
@@ -67,11 +73,15 @@ struct BandDesigns {
     std::vector<BandRow> rows;    // best first
     // Why there are none: a load that no lossless network matches.
     std::string unmatchable;
+    // The medium the designs are made in, with its feed.
+    std::optional<MediumSetting> medium;
 };
 
 // The load over frequency as the band figures take it: a Touchstone load's data, a typed
-// load's circuit.
+// load's circuit; with --medium the load at its own terminals, before the feed.
 band::Load designLoad(const DesignOptions& o, const DesignReport& report, double f0Hz);
+// The load as the transformer sees it over frequency: through the feed where there is one.
+band::Load loadThroughFeed(const MediumSetting& s, const band::Load& load);
 
 // The designs for the band, each topology's tasks on up to `threads` threads (0: the
 // machine's cores); the same designs whatever the number.

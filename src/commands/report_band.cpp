@@ -8,6 +8,7 @@
 #include "commands/help.h"
 #include "commands/numbers.h"
 #include "commands/report.h"
+#include "commands/report_physical.h"
 
 namespace mivok::commands {
 
@@ -158,6 +159,9 @@ std::vector<std::string> headOf(const BandDesigns& d) {
     if (d.bound) {
         head.push_back("Bode-Fano/%");
     }
+    if (d.medium) {
+        head.push_back("built/%");
+    }
     return head;
 }
 
@@ -174,7 +178,56 @@ std::vector<std::string> rowOf(const BandDesigns& d, const BandRow& r, std::size
         row.push_back(r.result.bodeFanoFraction ? fixedText(100 * *r.result.bodeFanoFraction, 1)
                                                 : "-");
     }
+    if (d.medium) {
+        row.push_back(r.built ? percentText(r.built->band) : "-");
+    }
     return row;
+}
+
+// The designs' lines and stubs in the medium (the feed is in the head), what it cannot make,
+// and how the band as built is found.
+std::string physicalSection(const BandDesigns& d) {
+    const MediumSetting& s = *d.medium;
+    const bool coax = s.medium.kind == media::MediumKind::coax;
+    std::string out = "\nphysical lines at " + frequencyText(s.f0Hz) + ", input to load\n";
+    out += physicalBasisText(s);
+    std::vector<std::vector<std::string>> rows{{"design", "part", "Zo/Ohm", coax ? "d/mm" : "W/mm",
+                                                "eeff", "length/mm", "end/mm", "Zoqs/Ohm"}};
+    std::string refusals;
+    const int places = placesFor(d).ohm;
+    for (const BandRow& r : d.rows) {
+        if (!r.designed || !r.physical) {
+            continue;
+        }
+        for (const PhysicalPart& p : r.physical->parts) {
+            if (p.kind == PartKind::feed) {
+                continue;
+            }
+            std::vector<std::string> row{r.name, std::string(partName(p.kind)),
+                                         fixedText(p.zo, places)};
+            const std::vector<std::string> cells = physicalPartCells(p, 6);
+            row.insert(row.end(), cells.begin(), cells.end());
+            rows.push_back(row);
+        }
+        if (!r.physical->made()) {
+            refusals += wrapped(r.name + ": cannot be made: " + r.physical->refusal +
+                                    " (ranked after the designs the medium makes)",
+                                0, tableWidth);
+        }
+    }
+    if (rows.size() > 1) {
+        out += forms::foldedTable(rows, 3, {1, 2, 1}, tableWidth);
+    }
+    out += refusals;
+    out += wrapped(std::string("built/%: the band of each design as built, its lines the "
+                               "medium's with its dispersion") +
+                       (s.medium.lossy() ? " and loss" : "") +
+                       (s.feed ? ", the feed before the load" : "") +
+                       "; the designs are chosen on ideal lines" +
+                       (s.feed ? " for the load seen through the feed" : ""),
+                   0, tableWidth);
+    out += "T-junction and via not modelled\n";
+    return out;
 }
 
 }  // namespace
@@ -215,6 +268,9 @@ std::string bandDesignsText(const BandDesigns& d) {
             out += wrapped(r.name + ": outside --zo-limits: " + zoList(r.result.outsideZo, p.ohm),
                            0, tableWidth);
         }
+    }
+    if (d.medium) {
+        out += physicalSection(d);
     }
     return out;
 }
@@ -273,6 +329,16 @@ Json rowJson(const BandRow& r, std::size_t rank) {
     out["corners"] = r.result.corners ? scoreJson(*r.result.corners) : Json(nullptr);
     out["worst_return_loss_db"] = optionalNumber(r.worstReturnLossDb);
     out["bode_fano_fraction"] = optionalNumber(r.result.bodeFanoFraction);
+    if (r.physical) {
+        Json parts = Json::array();
+        for (const PhysicalPart& p : r.physical->parts) {
+            parts.push_back(physicalPartJson(p));
+        }
+        out["physical"] = parts;
+        out["made"] = r.physical->made();
+        out["refusal"] = r.physical->made() ? Json(nullptr) : Json(r.physical->refusal);
+        out["built"] = r.built ? scoreJson(*r.built) : Json(nullptr);
+    }
     return out;
 }
 

@@ -19,8 +19,10 @@ bool disperses(const media::Medium& m) { return m.kind == media::MediumKind::mic
 bool isCoax(const media::Medium& m) { return m.kind == media::MediumKind::coax; }
 bool hasWidth(const media::Medium& m) { return m.kind != media::MediumKind::cable; }
 
+}  // namespace
+
 // What the width of each line is made for, and how the figures are found.
-std::string basisText(const MediumSetting& s) {
+std::string physicalBasisText(const MediumSetting& s) {
     const media::Medium& m = s.medium;
     std::string out;
     if (disperses(m)) {
@@ -37,23 +39,16 @@ std::string basisText(const MediumSetting& s) {
     return out;
 }
 
-std::vector<std::string> partRow(const Design& d, const PhysicalPart& p, int digits) {
-    std::vector<std::string> row{std::to_string(d.circuit),
-                                 d.stub ? std::string(stubKindName(d.stub->open)) : "-",
-                                 p.shunt() ? "stub" : "line", roundedText(p.zo, digits)};
+std::vector<std::string> physicalPartCells(const PhysicalPart& p, int digits) {
     if (!p.refusal.empty()) {
-        row.insert(row.end(), {"-", "-", "-", "-", "-"});
-        return row;
+        return {"-", "-", "-", "-", "-"};
     }
-    row.push_back(p.width > 0 ? fixedText(p.width * 1e3, 3) : "-");
-    row.push_back(fixedText(p.eeff, 4));
-    row.push_back(fixedText(p.builtM() * 1e3, 2));
-    row.push_back(p.openEndM ? fixedText(*p.openEndM * 1e3, 2) : "-");
-    row.push_back(p.width > 0 ? roundedText(p.zoQuasiStatic, digits) : "-");
-    return row;
+    return {p.width > 0 ? fixedText(p.width * 1e3, 3) : "-", fixedText(p.eeff, 4),
+            fixedText(p.builtM() * 1e3, 2), p.openEndM ? fixedText(*p.openEndM * 1e3, 2) : "-",
+            p.width > 0 ? roundedText(p.zoQuasiStatic, digits) : "-"};
 }
 
-Json partJson(const PhysicalPart& p) {
+Json physicalPartJson(const PhysicalPart& p) {
     Json out{{"kind", partName(p.kind)}, {"zo", number(p.zo)}, {"deg", number(p.deg)}};
     if (!p.refusal.empty()) {
         out["refusal"] = p.refusal;
@@ -71,6 +66,17 @@ Json partJson(const PhysicalPart& p) {
         out["zo_complex"] = impedance(p.line.zo.real(), p.line.zo.imag());
     }
     return out;
+}
+
+namespace {
+
+std::vector<std::string> partRow(const Design& d, const PhysicalPart& p, int digits) {
+    std::vector<std::string> row{std::to_string(d.circuit),
+                                 d.stub ? std::string(stubKindName(d.stub->open)) : "-",
+                                 p.shunt() ? "stub" : "line", roundedText(p.zo, digits)};
+    const std::vector<std::string> cells = physicalPartCells(p, digits);
+    row.insert(row.end(), cells.begin(), cells.end());
+    return row;
 }
 
 const PhysicalPart* partOf(const PhysicalDesign& d, bool shunt) {
@@ -102,7 +108,7 @@ std::string physicalTextSection(const DesignReport& report) {
     }
     const MediumSetting& s = *report.medium;
     std::string out = "\nphysical lines at " + frequencyText(s.f0Hz) + ", input to load\n";
-    out += basisText(s);
+    out += physicalBasisText(s);
     std::vector<std::vector<std::string>> rows{{"circuit", "stub", "part", "Zo/Ohm",
                                                 isCoax(s.medium) ? "d/mm" : "W/mm", "eeff",
                                                 "length/mm", "end/mm", "Zoqs/Ohm"}};
@@ -161,7 +167,7 @@ Json physicalJson(const DesignReport& report, std::size_t k) {
     const PhysicalDesign& d = report.physical[k];
     Json parts = Json::array();
     for (const PhysicalPart& p : d.parts) {
-        parts.push_back(partJson(p));
+        parts.push_back(physicalPartJson(p));
     }
     return parts;
 }
@@ -170,7 +176,7 @@ Json analysisMediumJson(const AnalysisInMedium& m) {
     Json out{{"given", m.setting.text}, {"lossy", m.setting.medium.lossy()}};
     Json parts = Json::array();
     for (const PhysicalPart& p : m.transformer.parts) {
-        parts.push_back(partJson(p));
+        parts.push_back(physicalPartJson(p));
     }
     out["physical"] = parts;
     if (m.s) {
