@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/medium_cases.h"
 #include "commands/run_program.h"
 #include "media/lossy.h"
 #include "media/medium.h"
@@ -24,28 +25,18 @@
 
 namespace {
 
+using mivok::testing::fr4;
+using mivok::testing::jsonOf;
+using mivok::testing::mediumOf;
 using mivok::testing::ProgramRun;
+using mivok::testing::rg58;
 using mivok::testing::runProgram;
 using nlohmann::json;
 namespace media = mivok::media;
 using Complex = std::complex<double>;
 
-const std::string fr4 = "microstrip:er=4.4,h=1.6mm,t=35um";
-const std::string rg58 = "cable:zo=50,vf=0.66,loss=4.3dB/100m@10MHz,14.6dB/100m@100MHz";
 const std::string resonant =
     std::string(MIVOK_SOURCE_DIR) + "/tests/data/touchstone/series_rlc_q6_1g1.s1p";
-
-json jsonOf(const std::vector<std::string>& args) {
-    const ProgramRun run = runProgram(args);
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return run.exitStatus == 0 ? json::parse(run.out) : json();
-}
-
-media::Medium mediumOf(const std::string& text) {
-    const media::MediumParse parsed = media::parseMedium(text);
-    EXPECT_TRUE(parsed.medium) << parsed.error;
-    return parsed.medium.value_or(media::Medium{});
-}
 
 bool allLines(const json& row) {
     for (const json& e : row["elements"]) {
