@@ -258,9 +258,11 @@ void inMedium(const MediumSetting& s, const band::Load& atEnd, BandDesigns& out)
             d.parts.push_back(physicalPart(s, kind, e.zo, e.deg));
         }
         row.physical = withFeed(s, std::move(d));
-        if (!row.physical->made() && s.medium.kind == media::MediumKind::cable) {
-            row.designed = false;
-            row.note = row.physical->refusal;
+        if (!row.physical->made()) {
+            if (s.medium.kind == media::MediumKind::cable) {
+                row.designed = false;
+                row.note = row.physical->refusal;
+            }
             continue;
         }
         row.built = optimise::score(cascadeIn(s, *row.physical), atEnd, out.options.goal);
@@ -283,8 +285,12 @@ void rankRows(BandDesigns& out) {
         }
     }
     const bool byCorners = out.options.tolerance.has_value();
+    // In a medium a design is ranked by its band as built there (its tolerance corners are those
+    // of its ideal lines).
     const auto value = [&](const BandRow& r) {
-        return byCorners && r.result.corners ? r.result.corners->value : r.result.nominal.value;
+        return byCorners && r.result.corners ? r.result.corners->value
+               : r.built                     ? r.built->value
+                                             : r.result.nominal.value;
     };
     // The designs the medium makes first, then those it cannot make, then the rows without one.
     const auto group = [](const BandRow& r) { return !r.designed ? 2 : r.made() ? 0 : 1; };

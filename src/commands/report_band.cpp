@@ -224,7 +224,8 @@ std::string physicalSection(const BandDesigns& d) {
                        (s.medium.lossy() ? " and loss" : "") +
                        (s.feed ? ", the feed before the load" : "") +
                        "; the designs are chosen on ideal lines" +
-                       (s.feed ? " for the load seen through the feed" : ""),
+                       (s.feed ? " for the load seen through the feed" : "") +
+                       (d.options.tolerance ? "" : ", and ranked by their band as built"),
                    0, tableWidth);
     out += "T-junction and via not modelled\n";
     return out;

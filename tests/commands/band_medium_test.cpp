@@ -57,6 +57,7 @@ TEST(BandMedium, OnABoardEveryDesignHasItsLinesAndItsBandAsBuilt) {
     const media::Medium m = mediumOf(fr4);
     const json& rows = out["band_designs"];
     ASSERT_GE(rows.size(), 8u);
+    double lastBuilt = 2;  // the bands as built, best first
     int lastMade = 0;
     int firstUnmade = 0;
     int unmade = 0;
@@ -95,6 +96,10 @@ TEST(BandMedium, OnABoardEveryDesignHasItsLinesAndItsBandAsBuilt) {
             const json& nominal = r["nominal"]["band"];
             const json& built = r["built"]["band"];
             ASSERT_EQ(nominal.is_null(), built.is_null()) << r["name"];
+            if (!built.is_null()) {
+                EXPECT_LE(built["fraction"].get<double>(), lastBuilt) << r["name"];
+                lastBuilt = built["fraction"].get<double>();
+            }
             if (allLines(r) && !nominal.is_null()) {
                 EXPECT_NEAR(built["fraction"].get<double>(), nominal["fraction"].get<double>(),
                             0.01)
@@ -102,6 +107,7 @@ TEST(BandMedium, OnABoardEveryDesignHasItsLinesAndItsBandAsBuilt) {
             }
         } else {
             ++unmade;
+            EXPECT_TRUE(r["built"].is_null());
             EXPECT_NE(r["refusal"].get<std::string>().find("Ohm: W/h = "), std::string::npos)
                 << r["refusal"];
             firstUnmade = firstUnmade == 0 ? rank : std::min(firstUnmade, rank);
