@@ -376,10 +376,25 @@ void addBandDesignsJson(forms::Json& out, const BandDesigns& d) {
 }
 
 std::string bandDesignsCsv(const BandDesigns& d) {
-    std::string out =
-        forms::csvRow({"rank", "name", "topology", "elements", "band_low_hz", "band_high_hz",
-                       "band_fraction", "band_clipped", "corners_fraction", "worst_mismatch",
-                       "worst_return_loss_db", "bode_fano_fraction", "outside_zo_limits", "note"});
+    std::vector<std::string> head{"rank",
+                                  "name",
+                                  "topology",
+                                  "elements",
+                                  "band_low_hz",
+                                  "band_high_hz",
+                                  "band_fraction",
+                                  "band_clipped",
+                                  "corners_fraction",
+                                  "worst_mismatch",
+                                  "worst_return_loss_db",
+                                  "bode_fano_fraction",
+                                  "outside_zo_limits",
+                                  "note"};
+    if (d.medium) {
+        // In a medium: the band as built, and why the medium cannot make a design.
+        head.insert(head.end(), {"built_fraction", "built_worst_mismatch", "refusal"});
+    }
+    std::string out = forms::csvRow(head);
     for (std::size_t k = 0; k < d.rows.size(); ++k) {
         const BandRow& r = d.rows[k];
         const auto& b = r.result.nominal.band;
@@ -393,16 +408,28 @@ std::string bandDesignsCsv(const BandDesigns& d) {
             outside += (outside.empty() ? "" : " ") + shortDoubleText(z);
         }
         const auto& corners = r.result.corners;
-        out += forms::csvRow(
-            {r.designed ? std::to_string(k + 1) : "", r.name, r.result.topology, elements,
-             b ? shortDoubleText(b->lowHz) : "", b ? shortDoubleText(b->highHz) : "",
-             b ? shortDoubleText(b->fraction) : "",
-             b ? (b->lowClipped || b->highClipped ? "true" : "false") : "",
-             corners && corners->band ? shortDoubleText(corners->band->fraction) : "",
-             forms::optionalText(r.result.nominal.worstMismatch),
-             forms::optionalText(r.worstReturnLossDb),
-             forms::optionalText(r.result.bodeFanoFraction), outside,
-             r.designed ? r.note : "no design: " + r.note});
+        std::vector<std::string> fields{
+            r.designed ? std::to_string(k + 1) : "",
+            r.name,
+            r.result.topology,
+            elements,
+            b ? shortDoubleText(b->lowHz) : "",
+            b ? shortDoubleText(b->highHz) : "",
+            b ? shortDoubleText(b->fraction) : "",
+            b ? (b->lowClipped || b->highClipped ? "true" : "false") : "",
+            corners && corners->band ? shortDoubleText(corners->band->fraction) : "",
+            forms::optionalText(r.result.nominal.worstMismatch),
+            forms::optionalText(r.worstReturnLossDb),
+            forms::optionalText(r.result.bodeFanoFraction),
+            outside,
+            r.designed ? r.note : "no design: " + r.note};
+        if (d.medium) {
+            const auto& built = r.built;
+            fields.push_back(built && built->band ? shortDoubleText(built->band->fraction) : "");
+            fields.push_back(built ? forms::optionalText(built->worstMismatch) : "");
+            fields.push_back(r.physical && !r.physical->made() ? r.physical->refusal : "");
+        }
+        out += forms::csvRow(fields);
     }
     return out;
 }

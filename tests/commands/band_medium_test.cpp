@@ -130,6 +130,28 @@ TEST(BandMedium, OnABoardEveryDesignHasItsLinesAndItsBandAsBuilt) {
         << table.out;
     EXPECT_NE(table.out.find("T-junction and via not modelled"), std::string::npos);
 
+    // The CSV has the band as built and the refusal in columns of their own, as the JSON.
+    args = base;
+    args.insert(args.end(), {"--medium", fr4, "--csv"});
+    const ProgramRun csv = runProgram(args);
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    EXPECT_NE(csv.out.find(",note,built_fraction,built_worst_mismatch,refusal\n"),
+              std::string::npos)
+        << csv.out;
+    int checked = 0;
+    for (const json& r : rows) {
+        if (r["built"].is_null() || r["built"]["band"].is_null()) {
+            continue;
+        }
+        // A made design's row ends in its band as built, its worst mismatch and no refusal.
+        const std::regex row("\n[0-9]+," + r["name"].get<std::string>() + ",[^\n]*,([^,\n]*),,\n");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(csv.out, found, row)) << r["name"];
+        EXPECT_DOUBLE_EQ(std::stod(found[1].str()), r["built"]["band"]["fraction"].get<double>());
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+
     // Without the medium the designs for the band say nothing of one.
     const json plain = jsonOf([&] {
         std::vector<std::string> a = base;
@@ -240,7 +262,8 @@ TEST(BandMedium, OnACableWithAFeedOnlyItsZoIsUsedAndTheFeedIsExported) {
         }
         const Complex zin = port.v / port.i;
         const Complex expected = (zin - 50.0) / (zin + 50.0);
-        const Complex written = reflectionAt(dir + "/" + name + ".s1p", f0);
+        const std::filesystem::path file = std::filesystem::path(dir) / (name + ".s1p");
+        const Complex written = reflectionAt(file.string(), f0);
         EXPECT_NEAR(std::abs(written - expected), 0, 1e-9) << name;
     }
     EXPECT_EQ(stubDesigns, 3);
