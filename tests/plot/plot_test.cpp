@@ -23,6 +23,8 @@
 
 #include "band/cascade.h"
 #include "band/sweep.h"
+#include "media/lossy.h"
+#include "media/physical.h"
 #include "optimise/closed_forms.h"
 #include "plot/chart.h"
 #include "plot/plot.h"
@@ -759,6 +761,40 @@ TEST(PlotCascade, DoubleStubPathRunsElementByElementToTheDesiredInput) {
             std::abs(runs.back().back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0,
             1e-9);
     }
+}
+
+// Lines of a lossy microstrip: the line's step keeps to its own length, its |G| about its own
+// (complex) Zo shrinking toward the input, and the path ends at the input the medium gives.
+TEST(PlotCascade, LossyLinesOfAMediumEndAtTheirInput) {
+    const media::MediumParse parsed =
+        media::parseMedium("microstrip:er=4.4,h=1.6mm,t=35um,tand=0.02");
+    ASSERT_TRUE(parsed.medium);
+    const media::Medium& m = *parsed.medium;
+    const media::Synthesis w = media::synthesiseWidth(m, 50, f0, media::ZoBasis::atF0);
+    ASSERT_TRUE(w.ok()) << w.refusal;
+    const auto physical = [&](double deg) {
+        return band::PhysicalLine{m, w.width, media::physicalLength(deg, w.eeffAtF0, f0)};
+    };
+    band::Design d{{}, band::Load::seriesCircuit({20, 25}, f0), {50, 0}};
+    d.cascade = band::Cascade{f0,
+                              {{band::ElementKind::line, 50, 120, physical(120)},
+                               {band::ElementKind::openStub, 50, 60, physical(60)},
+                               {band::ElementKind::line, 50, 30, physical(30), true}}};
+    const auto runs = plot::transformationPath(d, 50);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(std::abs(runs.back().back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0,
+                1e-9);
+    const Complex zo = media::propagation(m, w.width, f0).zo;
+    double last = INFINITY;
+    for (Complex g : runs.back()) {
+        const Complex z = impedanceAt(g, 50);
+        const double about = std::abs((z - zo) / (z + zo));
+        EXPECT_LT(about, last);
+        last = about;
+    }
+    EXPECT_NE(
+        svgTexts(svgOf({plotted("c21-open", d)})).front().text.find(", feed line 50 Ohm 30 deg"),
+        std::string::npos);
 }
 
 TEST(PlotCascade, StubsShowTheAdmittanceGridAndTheTitleListsTheElements) {
