@@ -445,16 +445,32 @@ void touchstoneFiles(const BandRow& row, const band::Cascade& cascade, const ban
 bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
                        const DesignOptions& options, const DesignReport& report, Result& result,
                        std::string& error) {
-    if (!o.plot.empty()) {
-        error =
-            "--plot: not for the designs for the band (a cascade of more than one line and "
-            "stub), expected --touchstone or --spice";
-        return false;
-    }
-    if ((o.touchstone.empty() && o.spice.empty()) || !report.band) {
+    if ((o.touchstone.empty() && o.spice.empty() && o.plot.empty()) || !report.band) {
         return true;
     }
     const band::Load load = designLoad(options, report, designs.options.f0Hz);
+    if (!o.plot.empty()) {
+        // Drawn as the circuits' designs are: each swept over the band, its sweep kept.
+        BandReport drawn = *report.band;
+        drawn.designs.clear();
+        drawn.keepSweeps = true;
+        for (const BandRow& row : designs.rows) {
+            if (row.designed) {
+                drawn.designs.push_back({row.name,
+                                         {{}, load, designs.options.goal.zd, row.result.cascade},
+                                         {},
+                                         {},
+                                         {}});
+            }
+        }
+        sweepDesigns(drawn);
+        CommonOptions plotOnly = o;
+        plotOnly.touchstone.clear();
+        plotOnly.spice.clear();
+        if (!addBandOutputs(plotOnly, drawn, result, error)) {
+            return false;
+        }
+    }
     for (const BandRow& row : designs.rows) {
         if (!row.designed) {
             continue;

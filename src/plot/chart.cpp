@@ -1,7 +1,10 @@
 #include "plot/chart.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+
+#include "band/cascade.h"
 
 namespace mivok::plot {
 
@@ -38,6 +41,48 @@ std::vector<Complex> lineStep(band::PortState& s, const band::Line& line, double
     return points;
 }
 
+// The state at f0 at the input of the elements from `first` to the load.
+band::PortState stateFrom(const band::Cascade& c, std::size_t first, const band::Load& load) {
+    band::Cascade rest{c.f0Hz, {}};
+    rest.elements.assign(c.elements.begin() + static_cast<std::ptrdiff_t>(first), c.elements.end());
+    return band::cascadeState(rest, load, c.f0Hz);
+}
+
+// The path of a cascade, element by element from the load. A lossless element moves as the
+// transformer's line and stub do; a line of a medium is walked along its own length (its loss
+// draws the arc inward); a stub of a medium moves as the lossless stub of its nominal values,
+// and the step then ends at the state the medium gives.
+std::vector<std::vector<Complex>> cascadePath(const band::Cascade& c, const band::Load& load,
+                                              double r0, int n) {
+    band::PortState s = load.at(c.f0Hz);
+    std::vector<std::vector<Complex>> runs;
+    for (std::size_t k = c.elements.size(); k-- > 0;) {
+        const band::Element& e = c.elements[k];
+        if (e.kind != band::ElementKind::line) {
+            const band::Stub stub{e.kind == band::ElementKind::openStub ? band::StubKind::open
+                                                                        : band::StubKind::shorted,
+                                  band::StubAt::load, e.zo, e.deg};
+            runs.push_back(shuntStep(s, stub, r0, n));
+        } else if (!e.physical) {
+            runs.push_back(lineStep(s, {e.zo, e.deg}, r0, n));
+        } else {
+            band::Cascade part{c.f0Hz, {}};
+            part.elements.assign(c.elements.begin() + static_cast<std::ptrdiff_t>(k),
+                                 c.elements.end());
+            std::vector<Complex> points;
+            for (int step = 0; step <= n; ++step) {
+                part.elements.front().physical->lengthM = e.physical->lengthM * step / n;
+                points.push_back(reflection(band::cascadeState(part, load, c.f0Hz), r0));
+            }
+            runs.push_back(std::move(points));
+        }
+        if (e.physical) {
+            s = stateFrom(c, k, load);
+        }
+    }
+    return runs;
+}
+
 }  // namespace
 
 Complex reflection(Complex z, double referenceOhm) {
@@ -72,6 +117,9 @@ std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referen
 
 std::vector<std::vector<Complex>> transformationPath(const band::Design& design,
                                                      double referenceOhm, int pointsPerStep) {
+    if (design.cascade) {
+        return cascadePath(*design.cascade, design.load, referenceOhm, pointsPerStep);
+    }
     const band::Transformer& t = design.transformer;
     band::PortState s = design.load.at(t.f0Hz);
     std::vector<std::vector<Complex>> runs;

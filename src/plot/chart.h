@@ -27,7 +27,8 @@ std::optional<Circle> mismatchCircle(Complex zd, double mismatch, double referen
 
 // The transformation at f0 as the circuit does it, from the load to the input: one run of chart
 // points for each element (the stub's move along a circle of constant conductance, the line's arc
-// of constant |G| referred to its Zo, clockwise toward the generator), in the circuit's order.
+// of constant |G| referred to its Zo, clockwise toward the generator), in the circuit's order; for
+// a cascade, each of its elements from the load end (a feed included).
 std::vector<std::vector<Complex>> transformationPath(const band::Design& design,
                                                      double referenceOhm, int pointsPerStep = 96);
 

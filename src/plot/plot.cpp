@@ -33,6 +33,16 @@ std::string format(const char* fmt, double v) {
     return buf;
 }
 
+// Whether the design has a stub, whose admittance grid the chart then shows.
+bool hasStub(const band::Design& d) {
+    if (d.cascade) {
+        return std::any_of(
+            d.cascade->elements.begin(), d.cascade->elements.end(),
+            [](const band::Element& e) { return e.kind != band::ElementKind::line; });
+    }
+    return d.transformer.stub.has_value();
+}
+
 bool finite(Complex g) { return std::isfinite(g.real()) && std::isfinite(g.imag()); }
 
 // The chart's mapping from the reflection plane to the surface.
@@ -307,7 +317,7 @@ void drawFrequencyMarks(cairo_t* cr, const Mapping& m, const PlotDesign& p,
 void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, double s,
                bool coarse) {
     const band::Design& d = p.design;
-    const Complex load = reflection(d.load.at(d.transformer.f0Hz), r0);
+    const Complex load = reflection(d.load.at(band::designF0Hz(d)), r0);
     const Complex desired = reflection(d.desiredInput, r0);
     const std::vector<std::vector<Complex>> path = transformationPath(d, r0);
 
@@ -318,10 +328,12 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
             labels.take(around(m.x(g), m.y(g), 6 * s));
         }
     }
-    if (path.size() > 1 && !path.front().empty() && drawable(path.front().back())) {
-        labels.take(around(m.x(path.front().back()), m.y(path.front().back()), 4 * s));
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        if (!path[k].empty() && drawable(path[k].back())) {
+            labels.take(around(m.x(path[k].back()), m.y(path[k].back()), 4 * s));
+        }
     }
-    drawGrid(cr, m, s, d.transformer.stub.has_value(), labels, coarse);
+    drawGrid(cr, m, s, hasStub(d), labels, coarse);
 
     if (const std::optional<Circle> c = mismatchCircle(d.desiredInput, 1.0 / 3, r0)) {
         setColour(cr, vswrCircleColour);
@@ -349,9 +361,11 @@ void drawChart(cairo_t* cr, const Mapping& m, const PlotDesign& p, double r0, do
         polyline(cr, m, run);
         cairo_stroke(cr);
     }
-    // The point between the two steps, and an arrow at the end of the path.
-    if (path.size() > 1) {
-        marker(cr, m, path.front().back(), 3 * s, pathColour);
+    // The points between the steps, and an arrow at the end of the path.
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        if (!path[k].empty()) {
+            marker(cr, m, path[k].back(), 3 * s, pathColour);
+        }
     }
     if (!path.empty() && path.back().size() >= 2) {
         const Complex a = path.back()[path.back().size() - 2], b = path.back().back();
@@ -482,7 +496,7 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
                  sweep.empty() ? "no sweep" : "no return loss: Re Zd is not positive", 11 * s);
         return;
     }
-    const double f0 = p.design.transformer.f0Hz;
+    const double f0 = band::designF0Hz(p.design);
     const double fLo = sweep.front().fHz, fHi = sweep.back().fHz;
     const ReturnLossAxis axis = returnLossAxis(sweep);
     const double top = axis.top, bottom = axis.bottom;
@@ -635,7 +649,27 @@ void drawReturnLoss(cairo_t* cr, double x, double y, double w, double h, const P
     }
 }
 
+// A cascade's elements from the input to the load, each as its kind with its nominal Zo and
+// length at f0; a fixed run to the load as a feed.
+std::string describeCascade(const PlotDesign& p) {
+    std::string text = p.title + "   from the input:";
+    const char* separator = " ";
+    for (const band::Element& e : p.design.cascade->elements) {
+        const char* kind = e.kind == band::ElementKind::openStub      ? "open stub"
+                           : e.kind == band::ElementKind::shortedStub ? "shorted stub"
+                           : e.feed                                   ? "feed line"
+                                                                      : "line";
+        text +=
+            separator + std::string(kind) + format(" %.6g Ohm", e.zo) + format(" %.6g deg", e.deg);
+        separator = ", ";
+    }
+    return text;
+}
+
 std::string describe(const PlotDesign& p) {
+    if (p.design.cascade) {
+        return describeCascade(p);
+    }
     const band::Transformer& t = p.design.transformer;
     char buf[256];
     int n = std::snprintf(buf, sizeof buf, "%s   Zo %.6g Ohm, bo %.6g deg", p.title.c_str(),
@@ -666,14 +700,21 @@ void drawRow(cairo_t* cr, double x, double y, double w, double h, const PlotDesi
     const double s = h / rowHeight;
     const ChartFrame frame = chartFrame(x, y, w, h);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    drawText(cr, x + 12 * s, y + 20 * s, describe(p), 12 * s);
+    const std::string title = describe(p);
+    double titleSize = 12 * s;
+    if (p.design.cascade) {
+        // A long cascade in a smaller size, to keep within the row.
+        const double width = textWidth(cr, title, titleSize), room = w - 24 * s;
+        titleSize = width > room ? titleSize * room / width : titleSize;
+    }
+    drawText(cr, x + 12 * s, y + 20 * s, title, titleSize);
     drawText(cr, x + 12 * s, y + 36 * s,
              "Smith chart normalised to " + format("%g", r0) + " Ohm; f0 " +
-                 format("%.9g", p.design.transformer.f0Hz / 1e9) + " GHz",
+                 format("%.9g", band::designF0Hz(p.design) / 1e9) + " GHz",
              9 * s);
     drawChart(cr, Mapping{frame}, p, r0, s, false);
     // The legend along the foot; the panel of return loss stands above it.
-    const std::vector<LegendItem> items = legendItems(p.design.transformer.stub.has_value());
+    const std::vector<LegendItem> items = legendItems(hasStub(p.design));
     const double raised = (legendLines(cr, items, w - 24 * s, s) - 1) * legendLineHeight * s;
     drawLegend(cr, x + 12 * s, y + h - 10 * s - raised, w - 24 * s, items, s);
     const double panelX = frame.cx + frame.radius + 40 * s;
@@ -696,7 +737,7 @@ std::vector<FrequencyMark> frequencyMarks(const PlotDesign& p) {
         return marks;
     }
     const double fLo = p.sweep.front().fHz, fHi = p.sweep.back().fHz;
-    const double f0 = p.design.transformer.f0Hz;
+    const double f0 = band::designF0Hz(p.design);
     marks.push_back({fLo, FrequencyMark::start});
     if (!(fHi > fLo)) {
         return marks;
@@ -793,7 +834,7 @@ Rgb onBlack(Rgb c) {
 std::vector<CaptionLine> caption(const PlotDesign& p, double referenceOhm) {
     std::vector<CaptionLine> lines;
     lines.push_back({{std::nullopt, false, describe(p)}});
-    const double f0 = p.design.transformer.f0Hz;
+    const double f0 = band::designF0Hz(p.design);
     std::string chart = "Smith chart normalised to " + format("%g", referenceOhm) + " Ohm; f0 " +
                         format("%.9g", f0 / 1e9) + " GHz";
     if (p.sweep.size() >= 2 && p.sweep.front().returnLossDb) {
@@ -807,7 +848,7 @@ std::vector<CaptionLine> caption(const PlotDesign& p, double referenceOhm) {
     }
     lines.push_back({{std::nullopt, false, chart}});
     CaptionLine legend;
-    for (const LegendItem& it : legendItems(p.design.transformer.stub.has_value())) {
+    for (const LegendItem& it : legendItems(hasStub(p.design))) {
         legend.push_back({onBlack(it.colour), it.dot, it.text});
     }
     lines.push_back(std::move(legend));

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,6 +355,39 @@ TEST(BandDesigns, JsonAndCsvCarryTheElements) {
     }
     EXPECT_EQ(rows, band["band_designs"].size());
     EXPECT_EQ(rows, 5u);  // c10, stepped-line and three binomials
+}
+
+// --plot draws every design for the band: one row each, titled with its elements from the input,
+// with its band figures.
+TEST(BandDesigns, PlotDrawsEachDesign) {
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "mivok-band-plot-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string svg = folder + "/x.svg";
+    const json out = jsonOf({"design", "--load-file", resonant, "--freq", "1GHz", "--optimise",
+                             "--circuits", "double-stub", "--plot", svg});
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove_all(folder);
+    ASSERT_FALSE(out["band_designs"].empty());
+    std::vector<std::string> designed;
+    for (const json& d : out["band_designs"]) {
+        if (!d["elements"].empty()) {
+            designed.push_back(d["name"]);
+        }
+    }
+    ASSERT_FALSE(designed.empty());
+    std::smatch size;
+    ASSERT_TRUE(
+        std::regex_search(text, size, std::regex(R"re(<svg[^>]* height="([0-9.]+)(pt)?")re")))
+        << text.substr(0, 400);
+    EXPECT_DOUBLE_EQ(std::stod(size[1].str()), 480.0 * static_cast<double>(designed.size()));
+    for (const std::string& name : designed) {
+        EXPECT_NE(text.find(">" + name + "   from the input: open stub "), std::string::npos)
+            << name;
+    }
+    // The optimised double stub matches at f0, so its band is drawn.
+    EXPECT_NE(text.find(">VSWR &lt;= 2: 0."), std::string::npos);
 }
 
 }  // namespace

@@ -354,9 +354,6 @@ TEST(WholeProcess, EveryBadInputIsOneLineAndStatusTwo) {
         {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--input", "-j50"},
          "--input: a desired input without resistance: the designs for the band are matched to "
          "R > 0, expected e.g. --input 50"},
-        {{"design", "--load", "50", "--freq", "1GHz", "--optimise", "--plot", "match.svg"},
-         "--plot: not for the designs for the band (a cascade of more than one line and stub), "
-         "expected --touchstone or --spice"},
         {{"design", "--load-file", antenna, "--freq", "1GHz", "--optimise", "--band",
           "0.5GHz:2GHz"},
          "--band 0.5GHz:2GHz is outside " + antenna + " (1 to 3 GHz)"},

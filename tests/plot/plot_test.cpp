@@ -21,7 +21,11 @@
 #include <string>
 #include <tuple>
 
+#include "band/cascade.h"
 #include "band/sweep.h"
+#include "media/lossy.h"
+#include "media/physical.h"
+#include "optimise/closed_forms.h"
 #include "plot/chart.h"
 #include "plot/plot.h"
 #include "plot/text.h"
@@ -667,3 +671,168 @@ TEST(TerminalPicture, CaptionHoldsTitleLegendAndBandFigures) {
         << lines[3][0].text;
     EXPECT_EQ(lines[4][0].text.rfind("VSWR <= 1.5: ", 0), 0u);
 }
+
+// ---- Cascades -------------------------------------------------------------------------------
+
+namespace {
+
+using namespace mivok;
+using band::Complex;
+
+band::Design asCascade(band::Design d) {
+    d.cascade = band::cascadeOf(d.transformer);
+    d.transformer = {};
+    return d;
+}
+
+band::Design stubAtInput() {
+    return {band::Transformer{
+                f0, {50, 63.4}, band::Stub{band::StubKind::shorted, band::StubAt::input, 50, 40}},
+            band::Load::seriesCircuit({25, -30}, f0),
+            {50, 0}};
+}
+
+TEST(PlotCascade, ACascadeEqualToATransformerDrawsTheSamePicture) {
+    const std::pair<const char*, band::Design> cases[] = {
+        {"c10", quarterWave()}, {"c21-open", stubDesign()}, {"c32-shorted", stubAtInput()}};
+    for (const auto& [name, d] : cases) {
+        const plot::PlotDesign classic = plotted(name, d);
+        const plot::PlotDesign cascade = plotted(name, asCascade(d));
+        ASSERT_TRUE(cascade.design.cascade);
+        EXPECT_EQ(cascade.design.transformer.f0Hz, 0) << "f0 comes from the cascade";
+        for (bool labels : {true, false}) {
+            const plot::Pixels a = plot::terminalPicture(classic, 50, 640, 320, 256, labels);
+            const plot::Pixels b = plot::terminalPicture(cascade, 50, 640, 320, 256, labels);
+            ASSERT_FALSE(a.rgba.empty());
+            EXPECT_TRUE(a.rgba == b.rgba) << name << (labels ? " with labels" : "");
+        }
+        // The file's sheet differs only in the title line, which lists the elements.
+        std::vector<SvgText> ta = svgTexts(svgOf({classic})), tb = svgTexts(svgOf({cascade}));
+        ASSERT_EQ(ta.size(), tb.size()) << name;
+        ASSERT_FALSE(ta.empty());
+        EXPECT_EQ(tb.front().text.rfind(std::string(name) + "   from the input: ", 0), 0u)
+            << tb.front().text;
+        for (std::size_t k = 1; k < ta.size(); ++k) {
+            EXPECT_EQ(ta[k].text, tb[k].text) << name;
+        }
+        EXPECT_EQ(pathsIn(svgOf({classic}), plot::pathColour).size(),
+                  pathsIn(svgOf({cascade}), plot::pathColour).size());
+    }
+}
+
+// The double stub for 20 + j25 Ohm into 50 Ohm at f0: open stubs an eighth of a wave apart.
+band::Design doubleStubDesign(int solution) {
+    const Complex zl{20, 25};
+    const optimise::DoubleStubResult r = optimise::doubleStub(zl, {50, 0}, f0, {});
+    EXPECT_EQ(r.solutions.size(), 2u);
+    band::Design d{{}, band::Load::seriesCircuit(zl, f0), {50, 0}};
+    d.cascade = r.solutions.at(static_cast<std::size_t>(solution));
+    return d;
+}
+
+TEST(PlotCascade, DoubleStubPathRunsElementByElementToTheDesiredInput) {
+    for (int solution : {0, 1}) {
+        const band::Design d = doubleStubDesign(solution);
+        const std::vector<band::Element>& e = d.cascade->elements;
+        const auto runs = plot::transformationPath(d, 50);
+        ASSERT_EQ(runs.size(), e.size());
+        EXPECT_NEAR(std::abs(runs.front().front() - plot::reflection(d.load.impedance(f0), 50)), 0,
+                    1e-12);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const band::Element& el = e[e.size() - 1 - k];  // the path starts at the load
+            if (k > 0) {
+                EXPECT_NEAR(std::abs(runs[k].front() - runs[k - 1].back()), 0, 1e-9);
+            }
+            const Complex y0 = 1.0 / impedanceAt(runs[k].front(), 50);
+            for (Complex g : runs[k]) {
+                const Complex z = impedanceAt(g, 50);
+                if (el.kind == band::ElementKind::line) {
+                    const Complex zf = impedanceAt(runs[k].front(), 50);
+                    EXPECT_NEAR(std::abs((z - el.zo) / (z + el.zo)),
+                                std::abs((zf - el.zo) / (zf + el.zo)), 1e-9);
+                } else {
+                    EXPECT_NEAR((1.0 / z).real(), y0.real(), 1e-9);  // constant conductance
+                }
+            }
+        }
+        // It ends at Zd, the design's input at f0.
+        EXPECT_NEAR(std::abs(runs.back().back() - plot::reflection(d.desiredInput, 50)), 0, 1e-6);
+        EXPECT_NEAR(
+            std::abs(runs.back().back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0,
+            1e-9);
+    }
+}
+
+// Lines of a lossy microstrip: the line's step keeps to its own length, its |G| about its own
+// (complex) Zo shrinking toward the input, and the path ends at the input the medium gives.
+TEST(PlotCascade, LossyLinesOfAMediumEndAtTheirInput) {
+    const media::MediumParse parsed =
+        media::parseMedium("microstrip:er=4.4,h=1.6mm,t=35um,tand=0.02");
+    ASSERT_TRUE(parsed.medium);
+    const media::Medium& m = *parsed.medium;
+    const media::Synthesis w = media::synthesiseWidth(m, 50, f0, media::ZoBasis::atF0);
+    ASSERT_TRUE(w.ok()) << w.refusal;
+    const auto physical = [&](double deg) {
+        return band::PhysicalLine{m, w.width, media::physicalLength(deg, w.eeffAtF0, f0)};
+    };
+    band::Design d{{}, band::Load::seriesCircuit({20, 25}, f0), {50, 0}};
+    d.cascade = band::Cascade{f0,
+                              {{band::ElementKind::line, 50, 120, physical(120)},
+                               {band::ElementKind::openStub, 50, 60, physical(60)},
+                               {band::ElementKind::line, 50, 30, physical(30), true}}};
+    const auto runs = plot::transformationPath(d, 50);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(std::abs(runs.back().back() - plot::reflection(band::inputImpedance(d, f0), 50)), 0,
+                1e-9);
+    const Complex zo = media::propagation(m, w.width, f0).zo;
+    double last = INFINITY;
+    for (Complex g : runs.back()) {
+        const Complex z = impedanceAt(g, 50);
+        const double about = std::abs((z - zo) / (z + zo));
+        EXPECT_LT(about, last);
+        last = about;
+    }
+    EXPECT_NE(
+        svgTexts(svgOf({plotted("c21-open", d)})).front().text.find(", feed line 50 Ohm 30 deg"),
+        std::string::npos);
+}
+
+TEST(PlotCascade, StubsShowTheAdmittanceGridAndTheTitleListsTheElements) {
+    const plot::PlotDesign p = plotted("double-stub-s45-1", doubleStubDesign(0));
+    EXPECT_FALSE(pathsIn(svgOf({p}), plot::admittanceGridColour).empty());
+    band::Design lines{{}, band::Load::seriesCircuit({100, 0}, f0), {50, 0}};
+    lines.cascade =
+        band::Cascade{f0, {{band::ElementKind::line, 60, 90}, {band::ElementKind::line, 84, 90}}};
+    EXPECT_TRUE(pathsIn(svgOf({plotted("stepped", lines)}), plot::admittanceGridColour).empty());
+
+    const std::vector<plot::CaptionLine> lines0 = plot::caption(p, 50);
+    ASSERT_GE(lines0.size(), 3u);
+    const std::string& title = lines0[0][0].text;
+    EXPECT_EQ(title.rfind("double-stub-s45-1   from the input: open stub 50 Ohm ", 0), 0u) << title;
+    EXPECT_NE(title.find(", line 50 Ohm 45 deg, open stub 50 Ohm "), std::string::npos) << title;
+    EXPECT_NE(lines0[1][0].text.find("f0 2 GHz"), std::string::npos);
+    EXPECT_EQ(lines0[2].back().text, "admittance grid");
+}
+
+TEST(PlotCascade, ALongCascadeTitleKeepsWithinTheRow) {
+    band::Design d{{}, band::Load::seriesCircuit({20, 25}, f0), {50, 0}};
+    band::Cascade c{f0, {}};
+    for (int k = 0; k < 8; ++k) {
+        c.elements.push_back(
+            {k % 2 ? band::ElementKind::line : band::ElementKind::shortedStub, 33.3 + k, 12.3 + k});
+    }
+    d.cascade = c;
+    const std::string svg = svgOf({plotted("long", d)});
+    const std::vector<SvgText> texts = svgTexts(svg);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().text.rfind("long   from the input: shorted stub 33.3 Ohm 12.3 deg", 0),
+              0u);
+    // Set in a smaller size than the 12 of a short title.
+    std::smatch size;
+    ASSERT_TRUE(
+        std::regex_search(svg, size, std::regex(R"re(<text[^>]* font-size="([0-9.]+)")re")));
+    EXPECT_LT(std::stod(size[1].str()), 12);
+    EXPECT_GE(std::stod(size[1].str()), 5);
+}
+
+}  // namespace
