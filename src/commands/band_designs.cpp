@@ -449,6 +449,11 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
         return true;
     }
     const band::Load load = designLoad(options, report, designs.options.f0Hz);
+    // In a medium the network is its lines as built, the feed before the load.
+    const auto networkOf = [&](const BandRow& row) {
+        return designs.medium && row.physical ? cascadeIn(*designs.medium, *row.physical)
+                                              : row.result.cascade;
+    };
     if (!o.plot.empty()) {
         // Drawn as the circuits' designs are: each swept over the band, its sweep kept.
         BandReport drawn = *report.band;
@@ -456,11 +461,8 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
         drawn.keepSweeps = true;
         for (const BandRow& row : designs.rows) {
             if (row.designed) {
-                drawn.designs.push_back({row.name,
-                                         {{}, load, designs.options.goal.zd, row.result.cascade},
-                                         {},
-                                         {},
-                                         {}});
+                drawn.designs.push_back(
+                    {row.name, {{}, load, designs.options.goal.zd, networkOf(row)}, {}, {}, {}});
             }
         }
         sweepDesigns(drawn);
@@ -475,10 +477,7 @@ bool exportBandDesigns(const CommonOptions& o, const BandDesigns& designs,
         if (!row.designed) {
             continue;
         }
-        // In a medium the network is its lines as built, the feed before the load.
-        const band::Cascade cascade = designs.medium && row.physical
-                                          ? cascadeIn(*designs.medium, *row.physical)
-                                          : row.result.cascade;
+        const band::Cascade cascade = networkOf(row);
         if (!o.touchstone.empty()) {
             touchstoneFiles(row, cascade, load, designs.options.goal.zd, *report.band, o.touchstone,
                             result.files);

@@ -10,6 +10,7 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
@@ -268,6 +269,19 @@ TEST(BandMedium, OnACableWithAFeedOnlyItsZoIsUsedAndTheFeedIsExported) {
     }
     EXPECT_EQ(stubDesigns, 3);
     EXPECT_EQ(refused, 8);  // line, stepped-line, binomial-2..4, chebyshev-2..4
+
+    // The picture draws the same network: its title names the feed after the design's lines.
+    const std::string svg = (std::filesystem::path(dir) / "designs.svg").string();
+    const ProgramRun drawn =
+        runProgram({"design", "--load", "200+100j", "--freq", "14.2MHz", "--optimise", "--circuits",
+                    "double-stub", "--medium", rg58, "--feed", "20m", "--plot", svg});
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.err;
+    std::ifstream picture(svg);
+    const std::string text((std::istreambuf_iterator<char>(picture)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::regex_search(text, std::regex("double-stub +from the input: [^<]*line 50 Ohm "
+                                                   "[0-9.]+ deg, feed line 50 Ohm [0-9.]+ deg<")))
+        << text.substr(0, 600);
     std::filesystem::remove_all(dir);
 }
 
