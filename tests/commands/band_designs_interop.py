@@ -29,9 +29,9 @@ import sys
 
 def load_recheck(source):
     path = os.path.join(source, "tests", "optimise", "interop", "recheck.py")
-    spec = importlib.util.spec_from_file_location("recheck", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("recheck", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
